@@ -1,0 +1,64 @@
+# Front door: `make play` and `make test` do all set-up on a fresh Debian machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+PREFIX     ?= /usr/local
+ARGS       ?=
+JOBS       ?= $(shell nproc)
+CMAKE_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+
+.PHONY: all deps test-deps build build-asan play play-window test unit e2e format format-check \
+        install uninstall bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh --test
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DZQ_WERROR=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+play: build
+	@$(BUILD)/zanquilo $(ARGS)
+
+play-window: build
+	@$(BUILD)/zanquilo-window $(ARGS)
+
+format:
+	@clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run --Werror $(SOURCES)
+	@echo "clang-format: clean"
+
+unit: build
+	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
+
+e2e: build
+	@cd $(BUILD) && ctest -L e2e -j 4 --output-on-failure
+
+test: test-deps format-check
+	@$(MAKE) --no-print-directory build build-asan
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest -L unit -j $(JOBS) --output-on-failure
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt; \
+	 else echo "nothing installed from $(BUILD) (no install_manifest.txt)"; fi
+
+bench: build
+	@bench/run-all.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,52 @@
+// The one small interface every back end (terminal, window, scripted)
+// implements. The console platform turns it into the PC's operations.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/text_screen.h"
+
+namespace zq {
+
+using Millis = int64_t;
+
+// One key as the PC keyboard gives it: a character code, or (extended) the
+// scan code of an arrow or function key, which the console hands out as 0
+// followed by the scan code.
+struct KeyEvent {
+  bool extended = false;
+  uint8_t code = 0;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Makes the screen visible. Cheap when nothing changed.
+  virtual void Present(const TextScreen& screen) = 0;
+  // A key if one waits, without blocking.
+  virtual std::optional<KeyEvent> PollKey() = 0;
+  // Blocks without burning CPU until a key arrives; may return nothing when
+  // woken by a signal, so that the console can act on it.
+  virtual std::optional<KeyEvent> WaitKey() = 0;
+  // Monotonic milliseconds.
+  virtual Millis Now() = 0;
+  virtual void SleepUntil(Millis t) = 0;
+  // Speaker event: frequency in Hz, or 0 for off, stamped with console time.
+  virtual void Speaker(int frequency, Millis at) = 0;
+  // The colour-or-monochrome test that stands in for the video mode byte.
+  virtual bool IsColourDisplay() = 0;
+
+  // Ctrl-C (the Ctrl-Break) was pressed; taking it clears it.
+  virtual bool TakeBreak() { return false; }
+  // A signal asks the program to end now with this exit code (SIGTERM, ...).
+  virtual std::optional<int> PendingTermination() { return std::nullopt; }
+  // Called once when the program ends, with the last screen and exit code.
+  // A terminal back end gives the terminal back here and prints the final
+  // lines on the normal screen.
+  virtual void Finish(const TextScreen& /*final_screen*/, int /*exit_code*/) {}
+};
+
+}  // namespace zq

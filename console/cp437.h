@@ -1,0 +1,15 @@
+// Code page 437 to Unicode, for every back end that shows text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace zq {
+
+// The glyph of a CP437 byte as shown on the PC's text screen (0x00 shows as
+// blank, 0x01-0x1F and 0x7F as their graphic symbols).
+char32_t Cp437ToUnicode(uint8_t byte);
+// The CP437 byte for a Unicode code point, if the code page has it.
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+
+}  // namespace zq

@@ -1,0 +1,35 @@
+#include "console/screen_services.h"
+
+namespace zq {
+
+void HideCursor(Console& con) { con.Screen().SetCursorVisible(false); }
+
+void Tone(Console& con, int frequency, int duration) {
+  con.SpeakerOff();
+  con.SpeakerOn(frequency);
+  con.Pause(duration);
+  con.SpeakerOff();
+}
+
+void ClearArea(Console& con, int left, int top, int right, int bottom) {
+  con.Screen().ClearArea(left & 0xFF, top & 0xFF, right & 0xFF, bottom & 0xFF);
+}
+
+void WriteAt(Console& con, int column, int row, std::string_view text) {
+  con.MoveCursor(column & 0xFF, row & 0xFF);
+  con.WriteText(text);
+}
+
+void PokeString(Console& con, int column, int row, std::string_view text, int foreground,
+                int background, int width) {
+  // The PC computes a 16-bit byte offset; the index range checks of the text
+  // screen then drop every cell outside the visible screen.
+  const int index = (((row & 0xFF) - 1) * static_cast<int16_t>(width) + ((column & 0xFF) - 1));
+  const int offset = (2 * index) & 0xFFFF;
+  const auto attr = static_cast<uint8_t>(((foreground & 0x0F) + 16 * (background & 0x07)) & 0xFF);
+  TextScreen& screen = con.Screen();
+  int cell = offset / 2;
+  for (char c : text) screen.PutCell(cell++, Cell{static_cast<uint8_t>(c), attr});
+}
+
+}  // namespace zq

@@ -1,0 +1,84 @@
+#include "console/scripted/scripted_backend.h"
+
+#include <algorithm>
+
+namespace zq {
+
+ScriptedBackend& ScriptedBackend::KeyAt(Millis at, KeyEvent key) {
+  script_.push_back(ScriptedKey{std::max(at, LastScriptTime()), key});
+  return *this;
+}
+
+ScriptedBackend& ScriptedBackend::Key(uint8_t code, Millis after) {
+  return KeyAt(LastScriptTime() + after, KeyEvent{false, code});
+}
+
+ScriptedBackend& ScriptedBackend::Extended(uint8_t scan, Millis after) {
+  return KeyAt(LastScriptTime() + after, KeyEvent{true, scan});
+}
+
+ScriptedBackend& ScriptedBackend::Text(std::string_view text, Millis after) {
+  for (char c : text) Key(static_cast<uint8_t>(c), after);
+  return *this;
+}
+
+const TextScreen* ScriptedBackend::ScreenAt(Millis t) const {
+  const TextScreen* found = nullptr;
+  for (const Frame& f : frames_) {
+    if (f.at > t) break;
+    found = &f.screen;
+  }
+  return found;
+}
+
+void ScriptedBackend::Present(const TextScreen& screen) {
+  ++present_count_;
+  if (screen.Version() == last_version_) return;
+  last_version_ = screen.Version();
+  if (record_frames_) {
+    if (!frames_.empty() && frames_.back().at == now_)
+      frames_.back().screen = screen;
+    else
+      frames_.push_back(Frame{now_, screen});
+  }
+}
+
+void ScriptedBackend::CheckEnd() {
+  if (next_ >= script_.size() && now_ >= LastScriptTime() + linger_) throw ScriptEnded{};
+}
+
+std::optional<KeyEvent> ScriptedBackend::PollKey() {
+  ++poll_count_;
+  if (next_ < script_.size() && script_[next_].at <= now_) return script_[next_++].key;
+  CheckEnd();
+  return std::nullopt;
+}
+
+std::optional<KeyEvent> ScriptedBackend::WaitKey() {
+  if (next_ >= script_.size()) {
+    now_ = std::max(now_, LastScriptTime() + linger_);
+    CheckEnd();
+  }
+  now_ = std::max(now_, script_[next_].at);
+  return script_[next_++].key;
+}
+
+void ScriptedBackend::SleepUntil(Millis t) {
+  now_ = std::max(now_, t);
+  // A game that only ever sleeps (an endless animation) still ends.
+  if (next_ >= script_.size() && now_ >= LastScriptTime() + linger_ + 60'000) throw ScriptEnded{};
+}
+
+void ScriptedBackend::Speaker(int frequency, Millis at) {
+  speaker_.push_back(SpeakerEvent{at, frequency});
+}
+
+bool ScriptedBackend::TakeBreak() {
+  if (break_at_ && now_ >= *break_at_) {
+    break_at_.reset();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zq

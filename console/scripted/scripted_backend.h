@@ -1,0 +1,88 @@
+// A back end for tests: a virtual clock, a script of timed keys, and a record
+// of every presented frame and speaker event.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/text_screen.h"
+
+namespace zq {
+
+// Thrown when the script is used up and the game has waited `linger` ms
+// beyond its last key: the clean way to end a scripted run.
+struct ScriptEnded {};
+
+struct ScriptedKey {
+  Millis at;  // virtual time at which the key is pressed
+  KeyEvent key;
+};
+
+struct Frame {
+  Millis at;
+  TextScreen screen;
+};
+
+struct SpeakerEvent {
+  Millis at;
+  int frequency;  // 0 = off
+  bool operator==(const SpeakerEvent&) const = default;
+};
+
+class ScriptedBackend : public Backend {
+ public:
+  ScriptedBackend() = default;
+
+  // --- building the script ---
+  // A key pressed `after` ms after the previous scripted key (or after 0).
+  ScriptedBackend& Key(uint8_t code, Millis after = 0);
+  ScriptedBackend& Extended(uint8_t scan, Millis after = 0);
+  ScriptedBackend& Text(std::string_view text, Millis after = 0);
+  ScriptedBackend& KeyAt(Millis at, KeyEvent key);
+  void SetLinger(Millis linger) { linger_ = linger; }
+  void SetColour(bool colour) { colour_ = colour; }
+  // Frames are kept only when asked for: long runs would hold too many.
+  void RecordFrames(bool on) { record_frames_ = on; }
+  // Ctrl-C arrives at this virtual time.
+  void BreakAt(Millis at) { break_at_ = at; }
+
+  // --- what happened ---
+  const std::vector<Frame>& Frames() const { return frames_; }
+  const std::vector<SpeakerEvent>& SpeakerEvents() const { return speaker_; }
+  // The last frame presented at or before t (nullptr if none).
+  const TextScreen* ScreenAt(Millis t) const;
+  size_t KeysLeft() const { return script_.size() - next_; }
+  int PresentCount() const { return present_count_; }
+  int PollCount() const { return poll_count_; }
+
+  // --- Backend ---
+  void Present(const TextScreen& screen) override;
+  std::optional<KeyEvent> PollKey() override;
+  std::optional<KeyEvent> WaitKey() override;
+  Millis Now() override { return now_; }
+  void SleepUntil(Millis t) override;
+  void Speaker(int frequency, Millis at) override;
+  bool IsColourDisplay() override { return colour_; }
+  bool TakeBreak() override;
+
+ private:
+  void CheckEnd();
+  Millis LastScriptTime() const { return script_.empty() ? 0 : script_.back().at; }
+
+  std::vector<ScriptedKey> script_;
+  size_t next_ = 0;
+  Millis now_ = 0;
+  Millis linger_ = 5000;
+  bool colour_ = true;
+  bool record_frames_ = false;
+  std::optional<Millis> break_at_;
+  uint64_t last_version_ = ~uint64_t{0};
+  std::vector<Frame> frames_;
+  std::vector<SpeakerEvent> speaker_;
+  int present_count_ = 0;
+  int poll_count_ = 0;
+};
+
+}  // namespace zq

@@ -1,0 +1,22 @@
+// The PC speaker, emulated as a square wave on the audio device.
+#pragma once
+
+#include <memory>
+
+#include "console/backend.h"
+
+namespace zq {
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Frequency in Hz (0 = off), stamped with the console's monotonic clock
+  // (std::chrono::steady_clock in milliseconds).
+  virtual void Event(int frequency, Millis at) = 0;
+};
+
+// Opens the default audio device; without one (or when SDL cannot open it)
+// the speaker is silent, never an error on the screen.
+std::unique_ptr<Speaker> OpenSpeaker();
+
+}  // namespace zq

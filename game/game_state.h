@@ -1,0 +1,57 @@
+// All game-wide state: one instance for the program's lifetime, passed by
+// reference to every procedure of the game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "core/board.h"
+#include "presentation/marquee.h"
+#include "solver/move_queue.h"
+
+namespace zq {
+
+struct GameState {
+  explicit GameState(Console& console) : con(console), queue_1(&console), queue_2(&console) {}
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+
+  Console& con;
+
+  int16_t size = 0;
+  char goal_pattern = 0;
+  char instructions_answer = 0;
+  int16_t origin_row = 0;
+  int16_t origin_column = 0;
+  BoardState play{};
+  BoardState goal{};
+  Direction player_direction = 0;
+  bool quit_requested = false;
+  int16_t hint_tile = 0;
+  int16_t shown_hint_tile = 0;
+  int16_t hint_colour = 1;
+  Direction last_direction = 0;
+  int16_t replay_delay = 500;
+  bool sound_on = true;
+  std::string fill_string = "\xDB";
+  uint8_t field_colour = 9;
+  bool first_round = true;
+  int16_t last_solved_level = 0;
+  bool gave_up = false;
+  MoveQueue queue_1;
+  MoveQueue queue_2;
+  bool computer_played = false;
+  std::array<bool, 11> praise_used{};  // 1..10
+  bool practice_mode = false;
+  int16_t chaos_counter = 0;
+  MarqueeState marquee;
+  int16_t help_colour = 15;
+
+  // Test hook: called after every pass of the command loop.
+  std::function<void(const GameState&)> after_command;
+};
+
+}  // namespace zq

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are missing.
+#   scripts/install-deps.sh          what building and playing need
+#   scripts/install-deps.sh --test   also what the tests and benchmarks need
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool imagemagick
+             sox man-db x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
+export DEBIAN_FRONTEND=noninteractive
+if [[ $(id -u) -eq 0 ]]; then
+  apt-get update -qq
+  "${cmd[@]}"
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo -E apt-get update -qq
+  sudo -E "${cmd[@]}"
+else
+  echo "error: these packages are missing and I cannot install them without root:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
