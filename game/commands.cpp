@@ -1,0 +1,144 @@
+#include "console/screen_services.h"
+#include "display/playfield.h"
+#include "display/title.h"
+#include "game/game.h"
+#include "presentation/help.h"
+#include "presentation/wipes.h"
+#include "solver/computer_play.h"
+
+namespace zq {
+
+namespace {
+// Plain keys after upper-casing; true when the key finishes the command.
+bool ActOnPlainKey(GameState& g, uint8_t code, Direction& direction) {
+  switch (code) {
+    case 27:
+      g.quit_requested = true;
+      return true;
+    case 'W':
+    case 'I':
+    case '8':
+      direction = kUp;
+      return true;
+    case 'D':
+    case 'L':
+    case '6':
+      direction = kRight;
+      return true;
+    case 'S':
+    case 'K':
+    case '2':
+      direction = kDown;
+      return true;
+    case 'A':
+    case 'J':
+    case '4':
+      direction = kLeft;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ActOnExtendedKey(GameState& g, uint8_t scan, Direction& direction) {
+  switch (scan) {
+    case 72:
+      direction = kUp;
+      return true;
+    case 77:
+      direction = kRight;
+      return true;
+    case 80:
+      direction = kDown;
+      return true;
+    case 75:
+      direction = kLeft;
+      return true;
+    case 59:
+      ShowHelp(g, 1);
+      return false;
+    case 60:
+      ShowHelp(g, 2);
+      return false;
+    case 61:
+      g.sound_on = !g.sound_on;
+      return false;
+    case 62:
+      g.practice_mode = !g.practice_mode;
+      ShowModeTitle(g);
+      return false;
+    case 63:
+      ShowGoal(g, g.goal, g.play, 11);
+      return false;
+    case 64:
+      ComputerPlay(g);
+      g.computer_played = true;
+      return true;
+    case 67:
+      g.gave_up = true;
+      return true;
+    case 68:
+      g.quit_requested = true;
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void ReadPlayerCommand(GameState& g, Direction& direction) {
+  g.computer_played = false;
+  bool finished = false;
+  while (!finished) {
+    if (!g.con.KeyWaiting()) {
+      BlinkHint(g);
+      continue;
+    }
+    const uint8_t code = g.con.GetKey();
+    if (code == 0)
+      finished = ActOnExtendedKey(g, g.con.GetKey(), direction);
+    else
+      finished = ActOnPlainKey(g, Console::ToUpper(code), direction);
+  }
+}
+
+void ConfirmPrompt(GameState& g, bool& flag, std::string_view word) {
+  Console& con = g.con;
+  con.SetForeground(14);
+  con.SetBackground(1);
+  std::string question(word);
+  question += ", are you sure ?";
+  WriteAt(con, (40 - static_cast<int>(question.size())) / 2, 1, question);
+  do {
+    BlinkHint(g);
+  } while (!con.KeyWaiting());
+  const uint8_t answer = Console::ToUpper(con.GetKey());
+  if (answer == 'Y') {
+    Wipe(g, g.fill_string, 0, 0, g.sound_on);
+    return;
+  }
+  flag = false;
+  con.SetForeground(g.field_colour);
+  con.SetBackground(0);
+  for (int i = 1; i <= 40; ++i) WriteAt(con, i, 1, g.fill_string);
+  con.SetForeground(14);
+  con.SetBackground(1);
+}
+
+void ShowHelp(GameState& g, int16_t which) {
+  Console& con = g.con;
+  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
+  Wipe(g, g.fill_string, 0, kind, g.sound_on);
+  con.SetTextMode(3);
+  con.SetBackground(0);
+  HideCursor(con);
+  DrawStartFrame(g);
+  if (which == 2)
+    ShowRules(g, "Press Return to resume the game.");
+  else
+    ShowQuickReference(g);
+  con.SetTextMode(1);
+  DrawPlayfield(g, kind);
+}
+
+}  // namespace zq

@@ -1,0 +1,95 @@
+#include <array>
+#include <string_view>
+
+#include "console/screen_services.h"
+#include "display/title.h"
+#include "game/game.h"
+#include "presentation/wipes.h"
+
+namespace zq {
+
+namespace {
+constexpr std::array<std::string_view, 11> kPraise = {
+    "",
+    "Well done !",
+    "You deserve a kiss",
+    "Good Job !",
+    "Wow...",
+    "Give yourself a cheer",
+    "Is someone helping you ?",
+    "This is 2 good 2 b true",
+    "Did you play this a lot ?",
+    "Way to go !",
+    "We got a winner !",
+};
+
+// The letters travel left from here; the fill trails 8 columns behind.
+constexpr int kEntryColumn = 40;
+constexpr int kTrailStart = 40 - 8;
+}  // namespace
+
+int PickPraise(GameState& g) {
+  int i = 0;
+  do {
+    i = g.con.RandomBelow(g.size) + 1;
+  } while (g.praise_used[static_cast<size_t>(i)]);
+  g.praise_used[static_cast<size_t>(i)] = true;
+  return i;
+}
+
+void Celebrate(GameState& g, int letter_colour, int letter_background) {
+  Console& con = g.con;
+  DrawTitleBar(g, "Clear");
+  con.SetBackground(letter_background);
+  const std::string_view text = kPraise[static_cast<size_t>(PickPraise(g))];
+  const int first_column = (40 - static_cast<int>(text.size())) / 2 + 1;
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    const int t = first_column + static_cast<int>(pos);
+    int letter_column = kEntryColumn;
+    int fill_column = kEntryColumn;
+    bool finished = false;
+    while (!finished) {
+      if (t <= letter_column) {
+        con.SetForeground(letter_colour);
+        con.MoveCursor(letter_column, 2);
+        con.WriteChar(static_cast<uint8_t>(text[pos]));
+        --letter_column;
+        if (g.sound_on) Tone(con, letter_column * 200, 5);
+      }
+      if (t + 1 <= fill_column && letter_column < kTrailStart) {
+        con.SetForeground(g.field_colour);
+        con.MoveCursor(fill_column, 2);
+        con.WriteText(g.fill_string);
+        --fill_column;
+      } else if (fill_column == t) {
+        finished = true;
+      }
+      if (!g.sound_on) con.Pause(5);
+    }
+  }
+  con.Pause(2000);
+}
+
+void EndRound(GameState& g) {
+  Console& con = g.con;
+  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
+  if (IsSolved(g, g.play, g.goal)) {
+    Celebrate(g, 15, 1);
+    Wipe(g, g.fill_string, 0, kind, g.sound_on);
+    g.last_solved_level = static_cast<int16_t>(g.size - 2);
+    if (g.size == 10) g.quit_requested = true;
+  }
+  con.SetTextMode(3);
+  con.SetForeground(7);
+  con.ClearScreen();
+  g.first_round = false;
+  if (!g.gave_up) {
+    ++g.field_colour;
+    if (g.field_colour == 15)
+      g.field_colour = 6;
+    else if (g.field_colour == 7)
+      g.field_colour = 8;
+  }
+}
+
+}  // namespace zq

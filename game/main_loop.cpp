@@ -1,0 +1,87 @@
+#include <string>
+
+#include "core/shuffle.h"
+#include "display/title.h"
+#include "game/game.h"
+
+namespace zq {
+
+void InitGame(GameState& g) {
+  g.con.DisableBreakCheck();
+  g.con.SeedRandom();
+  g.quit_requested = false;
+  g.first_round = true;
+  g.gave_up = false;
+  g.sound_on = true;
+  g.hint_colour = 1;
+  g.replay_delay = 500;
+  g.field_colour = 9;
+  g.fill_string.assign(1, static_cast<char>(0xDB));
+  g.last_solved_level = 0;
+  g.computer_played = false;
+  SetMarquee(g, "ZANQUILO", 350);
+  SetHelpColour(g, 15);
+  g.praise_used.fill(false);
+  g.practice_mode = false;
+  g.chaos_counter = 0;
+}
+
+void ReadCommandLine(GameState& g) {
+  for (int i = 1; i <= g.con.ArgumentCount(); ++i) {
+    std::string word = g.con.Argument(i);
+    for (char& c : word) c = static_cast<char>(Console::ToUpper(static_cast<uint8_t>(c)));
+    if (word == "NOSOUND")
+      g.sound_on = false;
+    else if (word == "PRACTICE")
+      g.practice_mode = true;
+  }
+}
+
+namespace {
+void CommandLoop(GameState& g) {
+  while (!(IsSolved(g, g.play, g.goal) || g.quit_requested || g.gave_up)) {
+    ReadPlayerCommand(g, g.player_direction);
+    if (g.quit_requested)
+      ConfirmPrompt(g, g.quit_requested, "Quit");
+    else if (g.gave_up)
+      ConfirmPrompt(g, g.gave_up, "Give up");
+    else if (g.computer_played) {
+      // The computer has played already.
+    } else if (IsLegalMove(g, g.play.blank, g.player_direction)) {
+      MakePlayerMove(g);
+    }
+    if (g.after_command) g.after_command(g);
+  }
+}
+}  // namespace
+
+int RunGame(GameState& g) {
+  Console& con = g.con;
+  if (con.DisplayMode() == 7) {
+    con.ClearScreen();
+    con.WriteText("Very sorry, Zanquilo only run on the color text mode.");
+    con.NewLine();
+    con.Present();
+    return 0;
+  }
+  InitGame(g);
+  ReadCommandLine(g);
+  do {
+    StartScreen(g, g.size, g.goal_pattern, g.first_round);
+    SetUpRound(g);
+    ShowModeTitle(g);
+    CommandLoop(g);
+    EndRound(g);
+  } while (!g.quit_requested);
+  con.WriteText("Thanks for playing Zanquilo.");
+  con.NewLine();
+  con.Present();
+  return 0;
+}
+
+int RunGame(Console& con) {
+  GameState g(con);
+  return RunGame(g);
+}
+
+}  // namespace zq

@@ -1,0 +1,123 @@
+#include "console/screen_services.h"
+#include "game/game.h"
+#include "presentation/help.h"
+#include "presentation/marquee.h"
+
+namespace zq {
+
+namespace {
+constexpr std::string_view kVersionLine =
+    " Zanquilo Version 2                                ";  // 51 characters
+constexpr std::string_view kByline = "the Zanquilo developers, 2026";  // 29 characters
+static_assert(kVersionLine.size() == 51);
+static_assert(kByline.size() == 29);
+
+// The 80-column key wait: the marquee moves until a key comes.
+uint8_t WaitKeyWithMarquee(GameState& g) {
+  while (!g.con.KeyWaiting()) MarqueeStep(g);
+  return g.con.GetKey();
+}
+}  // namespace
+
+void DrawStartFrame(GameState& g) {
+  Console& con = g.con;
+  con.SetForeground(9);
+  for (int i = 1; i <= 80; ++i) {
+    con.MoveCursor(i, 1);
+    con.WriteChar(0xCD);
+    con.MoveCursor(i, 24);
+    con.WriteChar(0xCD);
+  }
+  for (int i = 1; i <= 24; ++i) {
+    con.MoveCursor(1, i);
+    con.WriteChar(0xBA);
+    con.MoveCursor(80, i);
+    con.WriteChar(0xBA);
+  }
+  const struct {
+    int column, row;
+    uint8_t ch;
+  } corners[] = {{1, 1, 0xC9}, {1, 24, 0xC8}, {80, 1, 0xBB}, {80, 24, 0xBC}};
+  for (const auto& corner : corners) {
+    con.MoveCursor(corner.column, corner.row);
+    con.WriteChar(corner.ch);
+  }
+  PokeString(con, 1, 25, kVersionLine, 15, 1, 80);
+  PokeString(con, 52, 25, kByline, 15, 1, 80);
+}
+
+void StartScreen(GameState& g, int16_t& size, char& goal_pattern, bool ask) {
+  Console& con = g.con;
+  con.SetTextMode(3);
+  con.SetForeground(14);
+  HideCursor(con);
+  con.SetBackground(0);
+  con.ClearScreen();
+  DrawStartFrame(g);
+  MarqueeIntro(g);
+  if (ask) {
+    con.SetForeground(15);
+    con.SetBackground(0);
+    WriteAt(con, 27, 10, "Do you want instructions ?");
+    WriteAt(con, 18, 12, "Press Y for yes or just press anykey for no.");
+    g.instructions_answer = static_cast<char>(Console::ToUpper(WaitKeyWithMarquee(g)));
+  } else {
+    g.instructions_answer = 'N';
+  }
+  if (g.instructions_answer == 'Y') ShowRules(g, "Press Return to play the game.");
+  AskLevelAndGoal(g, size, goal_pattern);
+}
+
+void AskLevelAndGoal(GameState& g, int16_t& size, char& goal_pattern) {
+  Console& con = g.con;
+  bool confirmed = false;
+  while (!confirmed) {
+    con.SetForeground(15);
+    ClearArea(con, 2, 1, 78, 22);
+    con.MoveCursor(32, 7);
+    con.WriteText("Level (");
+    con.WriteNumber(g.last_solved_level + 1, 0);
+    con.WriteText("-8) ?");
+
+    const int lowest = 49 + g.last_solved_level;
+    uint8_t code = 0;
+    do {
+      code = WaitKeyWithMarquee(g);
+    } while (code < lowest || code > '8');
+    size = static_cast<int16_t>(code - 46);
+
+    con.SetForeground(14);
+    con.MoveCursor(27, 9);
+    con.WriteText("You have chosen level");
+    con.WriteNumber(size - 2, 2);
+
+    con.SetForeground(15);
+    con.MoveCursor(22, 11);
+    con.WriteText("Goal Pattern ([R]andom / [U]sual) ?");
+    con.NewLine();
+    do {
+      goal_pattern = static_cast<char>(Console::ToUpper(WaitKeyWithMarquee(g)));
+    } while (goal_pattern != 'R' && goal_pattern != 'U' && goal_pattern != 27);
+    if (goal_pattern == 27) continue;
+
+    con.SetForeground(14);
+    con.MoveCursor(22, 13);
+    con.WriteText("You have chosen ");
+    con.WriteText(goal_pattern == 'R' ? "random" : "usual");
+    con.WriteText(" goal pattern.");
+
+    con.SetForeground(15);
+    con.MoveCursor(27, 15);
+    con.WriteText("Is everything OK (y/n)?");
+    con.NewLine();
+    uint8_t answer = 0;
+    do {
+      answer = Console::ToUpper(WaitKeyWithMarquee(g));
+    } while (answer != 'Y' && answer != 'N' && answer != 27);
+    confirmed = (answer == 'Y');
+  }
+  con.SetForeground(14);
+  WriteAt(con, 30, 17, "Constructing...");
+}
+
+}  // namespace zq

@@ -1,0 +1,198 @@
+#include "core/shuffle.h"
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace zq {
+namespace {
+
+using testing::BoardAfter;
+using testing::Harness;
+
+// Two games from one seed: what one does with a rule, the other does by hand.
+struct Twin {
+  Twin() {
+    for (Harness* h : {&a, &b}) {
+      h->Init();
+      h->g.size = 3;
+      ResetBoard(h->g, h->g.goal);
+      ResetBoard(h->g, h->g.play);
+      ComputeBoardOriginFor(*h);
+    }
+  }
+  static void ComputeBoardOriginFor(Harness& h);
+  Harness a{{"nosound"}, 11};
+  Harness b{{"nosound"}, 11};
+};
+
+}  // namespace
+}  // namespace zq
+
+#include "display/playfield.h"
+
+namespace zq {
+namespace {
+
+void Twin::ComputeBoardOriginFor(Harness& h) {
+  ComputeBoardOrigin(h.g);
+  h.con.SetTextMode(1);
+}
+
+TEST(Scramble, PendingKeyStopsAfterMoreThanThreeQuarters) {
+  Twin t;
+  t.a.backend.Key('x', 0);  // pending from the start
+  ScrambleBoard(t.a.g, t.a.g.play, 81, false);
+  ScrambleBoard(t.b.g, t.b.g.play, 61, false);
+  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+  EXPECT_EQ(t.a.con.RandomBelow(1000000), t.b.con.RandomBelow(1000000));  // same draws used
+  ASSERT_TRUE(t.a.con.KeyWaiting());
+  EXPECT_EQ(t.a.con.GetKey(), 'x');
+}
+
+TEST(Scramble, WithoutAKeyMakesEveryMove) {
+  Twin t;
+  ScrambleBoard(t.a.g, t.a.g.play, 81, false);
+  // The same 81 legal moves, counted by hand with the same draws.
+  int done = 0;
+  while (done < 81) {
+    const auto d = static_cast<Direction>(t.b.con.RandomBelow(4) + 1);
+    if (IsLegalMove(t.b.g, t.b.g.play.blank, d)) {
+      ApplyMove(t.b.g, t.b.g.play, d, false);
+      ++done;
+    }
+  }
+  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+  EXPECT_EQ(t.a.con.RandomBelow(1000000), t.b.con.RandomBelow(1000000));
+}
+
+TEST(Scramble, ABurstOfFourCannotBeShortened) {
+  Twin t;
+  t.a.backend.Key('x', 0);
+  ScrambleBoard(t.a.g, t.a.g.play, 4, false);
+  ScrambleBoard(t.b.g, t.b.g.play, 4, false);
+  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+}
+
+TEST(Goal, RandomGoalIsTwoNCubedMovesAndUsualIsReset) {
+  Twin t;
+  MakeGoal(t.a.g, 'R', t.a.g.goal);
+  BoardState expected;
+  ResetBoard(t.b.g, expected);
+  int done = 0;
+  while (done < 54) {
+    const auto d = static_cast<Direction>(t.b.con.RandomBelow(4) + 1);
+    if (IsLegalMove(t.b.g, expected.blank, d)) {
+      ApplyMove(t.b.g, expected, d, false);
+      ++done;
+    }
+  }
+  EXPECT_EQ(t.a.g.goal.cells, expected.cells);
+  EXPECT_EQ(t.a.g.goal.blank, expected.blank);
+
+  for (char pattern : {'U', 'r', 'x'}) {
+    MakeGoal(t.a.g, pattern, t.a.g.goal);
+    EXPECT_EQ(t.a.g.goal.blank, 9) << pattern;
+    for (int16_t i = 1; i <= 9; ++i) EXPECT_EQ(t.a.g.goal.cells[static_cast<size_t>(i)], i);
+  }
+}
+
+// A 3 x 3 board two moves from the goal, on which Up and Down alternate
+// without ever solving it.
+class Chaos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.Init();
+    h.SetUpBoard(3);
+    h.g.play = BoardAfter(h.g, {kDown, kRight});
+    h.g.chaos_counter = 0;
+  }
+  // Plays n alternating moves; returns after which move number a burst came.
+  std::vector<int> PlayAndFindBursts(int n) {
+    std::vector<int> bursts;
+    for (int i = 1; i <= n; ++i) {
+      h.g.player_direction = NonSolvingMove();
+      const int16_t before = h.g.chaos_counter;
+      MakePlayerMove(h.g);
+      if (h.g.chaos_counter == 1 && before != 0) bursts.push_back(i);
+    }
+    return bursts;
+  }
+  // After a burst the blank is anywhere: any legal move that does not solve.
+  Direction NonSolvingMove() {
+    for (Direction d : {kUp, kDown, kLeft, kRight}) {
+      if (!IsLegalMove(h.g, h.g.play.blank, d)) continue;
+      BoardState next = h.g.play;
+      ApplyMove(h.g, next, d, false);
+      if (!BoardsEqual(h.g, next, h.g.goal)) return d;
+    }
+    ADD_FAILURE() << "no move that keeps the board unsolved";
+    return kUp;
+  }
+  Harness h{{"nosound"}, 5};
+};
+
+TEST_F(Chaos, FirstBurstAfterThirteenthMoveThenEveryTwelve) {
+  const std::vector<int> bursts = PlayAndFindBursts(40);
+  ASSERT_GE(bursts.size(), 3u);
+  EXPECT_EQ(bursts[0], 13);
+  EXPECT_EQ(bursts[1], 25);
+  EXPECT_EQ(bursts[2], 37);
+}
+
+TEST_F(Chaos, BurstIsFourMovesDrawnOnTheBoard) {
+  PlayAndFindBursts(12);
+  ASSERT_EQ(h.g.chaos_counter, 12);
+  // The 13th move by hand on a twin: the move, then a scramble of 4.
+  Harness twin{{"nosound"}, 5};
+  twin.Init();
+  twin.SetUpBoard(3);
+  twin.g.play = h.g.play;
+  // Both set-ups drew the same numbers and the 12 moves drew none, so the
+  // two random sources stand at the same point.
+  const Direction d = NonSolvingMove();
+  h.g.player_direction = d;
+  twin.g.player_direction = d;
+  MakePlayerMove(h.g);
+  ApplyMove(twin.g, twin.g.play, d, true);
+  ScrambleBoard(twin.g, twin.g.play, 4, true);
+  EXPECT_EQ(h.g.play.cells, twin.g.play.cells);
+  EXPECT_EQ(h.g.chaos_counter, 1);
+  // The burst is drawn: the screen shows the board as it is now.
+  DrawNumbers(twin.g, twin.g.play, 14);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.Screen().RowText(r), twin.Screen().RowText(r)) << r;
+}
+
+TEST_F(Chaos, NoCountingInPracticeModeAndOnASolvingMove) {
+  h.g.practice_mode = true;
+  PlayAndFindBursts(30);
+  EXPECT_EQ(h.g.chaos_counter, 0);
+  h.g.practice_mode = false;
+  PlayAndFindBursts(5);
+  EXPECT_EQ(h.g.chaos_counter, 5);  // goes on from the kept count
+
+  h.g.play = BoardAfter(h.g, {kRight});
+  h.g.player_direction = kLeft;  // solves
+  MakePlayerMove(h.g);
+  EXPECT_TRUE(IsSolved(h.g, h.g.play, h.g.goal));
+  EXPECT_EQ(h.g.chaos_counter, 5);
+}
+
+TEST(PlayerMove, ClicksWhenSoundIsOn) {
+  Harness h({}, 3);
+  h.Init();
+  h.SetUpBoard(3);
+  h.g.play = BoardAfter(h.g, {kRight});
+  const size_t before = h.backend.SpeakerEvents().size();
+  const Millis t0 = h.backend.Now();
+  h.g.player_direction = kLeft;
+  MakePlayerMove(h.g);
+  const auto& ev = h.backend.SpeakerEvents();
+  ASSERT_EQ(ev.size() - before, 3u);
+  EXPECT_EQ(ev[before + 1].frequency, 125);
+  EXPECT_EQ(ev[before + 2].at - ev[before + 1].at, 60);
+  EXPECT_EQ(h.backend.Now() - t0, 60);
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "core/shuffle.h"
+#include "display/playfield.h"
+#include "display/title.h"
+#include "support/harness.h"
+
+namespace zq {
+namespace {
+
+using namespace zq::testing;
+
+// The command reader and confirmations on a 3 x 3 playfield, with the play
+// board set by hand.
+class Commands : public ::testing::Test {
+ protected:
+  explicit Commands(std::vector<std::string> args = {"nosound"}) : h(std::move(args)) {}
+  void SetUp() override {
+    h.Init();
+    h.SetUpBoard(3);
+    h.g.play = BoardAfter(h.g, {kDown, kRight});  // blank in the middle
+    DrawNumbers(h.g, h.g.play, 14);
+    IsSolved(h.g, h.g.play, h.g.goal);
+    start_ = h.backend.Now();
+  }
+  // Reads one command; the keys come 100 ms apart from now on.
+  bool Read() {
+    try {
+      ReadPlayerCommand(h.g, h.g.player_direction);
+      return true;
+    } catch (const ScriptEnded&) {
+      return false;
+    }
+  }
+  ScriptedBackend& Keys() { return h.backend; }
+  Millis start_ = 0;
+  Harness h;
+};
+
+TEST_F(Commands, MoveKeysInEveryForm) {
+  struct Case {
+    bool extended;
+    uint8_t code;
+    Direction expected;
+  } cases[] = {
+      {true, kUpArrow, kUp},     {true, kRightArrow, kRight}, {true, kDownArrow, kDown},
+      {true, kLeftArrow, kLeft}, {false, 'w', kUp},           {false, 'I', kUp},
+      {false, '8', kUp},         {false, 'd', kRight},        {false, 'L', kRight},
+      {false, '6', kRight},      {false, 's', kDown},         {false, 'k', kDown},
+      {false, '2', kDown},       {false, 'A', kLeft},         {false, 'j', kLeft},
+      {false, '4', kLeft},
+  };
+  for (const Case& c : cases) {
+    h.backend.KeyAt(h.backend.Now() + 50, KeyEvent{c.extended, c.code});
+    h.g.player_direction = 0;
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(h.g.player_direction, c.expected) << int(c.code);
+    EXPECT_FALSE(h.g.quit_requested || h.g.gave_up || h.g.computer_played);
+  }
+}
+
+TEST_F(Commands, IgnoredKeysDoNothingAndTheHintBlinks) {
+  const BoardState before = h.g.play;
+  // F7, F8, Home, PgUp, Insert, Delete, Return, Space, a letter, a semicolon.
+  for (uint8_t scan : {65, 66, 71, 73, 82, 83}) Keys().Extended(scan, 100);
+  Keys().Text("\r x;", 100);
+  const int16_t colour = h.g.hint_colour;
+  EXPECT_FALSE(Read());  // nothing finished the command before the script ran out
+  EXPECT_EQ(h.g.play.cells, before.cells);
+  EXPECT_EQ(h.g.player_direction, 0);
+  EXPECT_FALSE(h.g.quit_requested || h.g.gave_up);
+  EXPECT_NE(h.g.hint_colour, colour);
+}
+
+TEST_F(Commands, FinishingKeys) {
+  Keys().Key(kEsc, 100);
+  ASSERT_TRUE(Read());
+  EXPECT_TRUE(h.g.quit_requested);
+  h.g.quit_requested = false;
+  Keys().Extended(kF10, 100);
+  ASSERT_TRUE(Read());
+  EXPECT_TRUE(h.g.quit_requested);
+  h.g.quit_requested = false;
+  Keys().Extended(kF9, 100);
+  ASSERT_TRUE(Read());
+  EXPECT_TRUE(h.g.gave_up);
+}
+
+TEST_F(Commands, F3AndF4Toggle) {
+  const TextScreen before = h.Screen();
+  Keys().Extended(kF3, 100).Key('w', 100);
+  ASSERT_TRUE(Read());
+  EXPECT_TRUE(h.g.sound_on);  // was off (NoSound)
+  EXPECT_EQ(h.Screen().RowText(1), before.RowText(1));  // F3 draws nothing
+  Keys().Extended(kF3, 100).Extended(kF4, 100).Key('w', 100);
+  ASSERT_TRUE(Read());
+  EXPECT_FALSE(h.g.sound_on);
+  EXPECT_TRUE(h.g.practice_mode);
+  EXPECT_EQ(Slice(h.Screen(), 1, 15, 27), "Practice Mode");
+  Keys().Extended(kF4, 100).Key('w', 100);
+  ASSERT_TRUE(Read());
+  EXPECT_FALSE(h.g.practice_mode);
+  for (int c = 1; c <= 40; ++c) EXPECT_EQ(h.Screen().At(c, 1), before.At(c, 1)) << c;
+}
+
+TEST_F(Commands, GoalViewShowsTheGoalUntilAKey) {
+  h.backend.RecordFrames(true);
+  Keys().Extended(kF5, 100).Key('x', 500).Key('w', 100);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(h.g.player_direction, kUp);  // 'x' closed the view and was used up
+  const TextScreen* view = h.backend.ScreenAt(start_ + 400);
+  ASSERT_NE(view, nullptr);
+  // The goal in light cyan; its blank (cell 9) as two spaces on blue.
+  EXPECT_EQ(Slice(*view, 10, 17, 18), " 1");
+  EXPECT_EQ(view->At(18, 10).attr, 11 + 16);
+  EXPECT_EQ(Slice(*view, 12, 20, 21), " 5");
+  EXPECT_EQ(Slice(*view, 14, 23, 24), "  ");
+  EXPECT_EQ(view->At(23, 14).attr, 11 + 16);
+  // Back: the play board in yellow, its blank in the middle.
+  EXPECT_EQ(h.Screen().At(20, 12).ch, 0xDB);
+  EXPECT_EQ(Slice(h.Screen(), 10, 17, 18), " 1");
+}
+
+TEST_F(Commands, GoalViewLeftWithTheLeftArrowPlaysDown) {
+  Keys().Extended(kF5, 100).Extended(kLeftArrow, 300);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(h.g.player_direction, kDown);  // 75 is K
+}
+
+// Confirmation answers on the title row.
+struct ConfirmCase {
+  bool extended;
+  uint8_t code;
+  bool confirms;
+};
+
+class Confirm : public Commands, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(Confirm, Answer) {
+  const ConfirmCase& c = GetParam();
+  h.g.quit_requested = true;
+  h.backend.RecordFrames(true);
+  h.backend.KeyAt(start_ + 200, KeyEvent{c.extended, c.code});
+  try {
+    ConfirmPrompt(h.g, h.g.quit_requested, "Quit");
+  } catch (const ScriptEnded&) {
+    FAIL() << "the prompt did not return";
+  }
+  const TextScreen* asking = h.backend.ScreenAt(start_ + 150);
+  ASSERT_NE(asking, nullptr);
+  EXPECT_EQ(Slice(*asking, 1, 10, 29), "Quit, are you sure ?");
+  EXPECT_EQ(asking->At(10, 1).attr, 14 + 16);
+  EXPECT_EQ(h.g.quit_requested, c.confirms);
+  const TextScreen& s = h.Screen();
+  if (c.confirms) {
+    for (int r = 1; r <= 25; ++r)
+      for (int col = 1; col <= 40; ++col) ASSERT_EQ(s.At(col, r), (Cell{0xDB, 0})) << col << "," << r;
+  } else {
+    for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.At(col, 1), (Cell{0xDB, h.g.field_colour}));
+    EXPECT_EQ(s.Foreground(), 14);
+    EXPECT_EQ(s.Background(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Confirm,
+                         ::testing::Values(ConfirmCase{false, 'Y', true},
+                                           ConfirmCase{false, 'y', true},
+                                           ConfirmCase{false, 'N', false},
+                                           ConfirmCase{false, kEsc, false},
+                                           ConfirmCase{false, kReturn, false},
+                                           ConfirmCase{true, kF10, false}));
+
+TEST_F(Commands, GiveUpQuestionIsCentred) {
+  h.g.gave_up = true;
+  h.backend.RecordFrames(true);
+  Keys().Key('n', 200);
+  ConfirmPrompt(h.g, h.g.gave_up, "Give up");
+  EXPECT_FALSE(h.g.gave_up);
+  EXPECT_EQ(Slice(*h.backend.ScreenAt(start_ + 150), 1, 8, 30), "Give up, are you sure ?");
+}
+
+TEST_F(Commands, F10AtTheQuestionDeclinesAndItsCodeIsAMoveRight) {
+  h.g.quit_requested = true;
+  Keys().Extended(kF10, 200);
+  ConfirmPrompt(h.g, h.g.quit_requested, "Quit");
+  EXPECT_FALSE(h.g.quit_requested);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(h.g.player_direction, kRight);  // 68 is D
+}
+
+class PracticeCommands : public Commands {
+ protected:
+  PracticeCommands() : Commands({"nosound", "practice"}) {}
+};
+
+TEST_F(PracticeCommands, DeclinedQuestionLeavesTheTitleRowEmpty) {
+  ASSERT_EQ(Slice(h.Screen(), 1, 15, 27), "Practice Mode");
+  h.g.gave_up = true;
+  Keys().Key('n', 200);
+  ConfirmPrompt(h.g, h.g.gave_up, "Give up");
+  for (int col = 1; col <= 40; ++col) EXPECT_EQ(h.Screen().At(col, 1).ch, 0xDB);
+  EXPECT_TRUE(h.g.practice_mode);
+}
+
+TEST_F(Commands, HelpKeysRebuildThePlayfieldAndAreNotMoves) {
+  const BoardState before = h.g.play;
+  Keys().Extended(kF1, 100).Key(kReturn, 500).Extended(kF2, 500);
+  for (int i = 0; i < 9; ++i) Keys().Key(kReturn, 300);
+  EXPECT_FALSE(Read());  // still waiting for a command
+  EXPECT_EQ(h.g.play.cells, before.cells);
+  const TextScreen& s = h.Screen();
+  EXPECT_EQ(s.Width(), 40);
+  EXPECT_FALSE(s.CursorVisible());
+  EXPECT_EQ(s.At(16, 9).ch, 0xDA);  // the frame is back
+  EXPECT_EQ(s.At(20, 12).ch, 0xDB);  // and the blank
+}
+
+}  // namespace
+}  // namespace zq

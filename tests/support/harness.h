@@ -1,0 +1,68 @@
+// A whole game on the scripted console, for scenario tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted/scripted_backend.h"
+#include "core/board.h"
+#include "game/game.h"
+#include "game/game_state.h"
+
+namespace zq::testing {
+
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kReturn = 13;
+inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF9 = 67,
+                         kF10 = 68;
+inline constexpr uint8_t kUpArrow = 72, kDownArrow = 80, kLeftArrow = 75, kRightArrow = 77;
+
+struct Harness {
+  explicit Harness(std::vector<std::string> args = {}, uint64_t seed = 7)
+      : con(backend, ConsoleOptions{std::move(args), seed}), g(con) {
+    backend.SetLinger(1000);
+  }
+
+  // Runs the main program until it ends or the script is used up.
+  // Returns the exit code, or nothing when the script ran out first.
+  std::optional<int> Run() {
+    try {
+      return RunGame(g);
+    } catch (const ScriptEnded&) {
+      return std::nullopt;
+    }
+  }
+
+  // Prepares the state as start-up would, without running the start screen.
+  void Init() {
+    InitGame(g);
+    ReadCommandLine(g);
+  }
+
+  // A round of size n set up and drawn as the game does it.
+  void SetUpBoard(int16_t n, char pattern = 'U');
+
+  const TextScreen& Screen() const { return con.Screen(); }
+
+  ScriptedBackend backend;
+  Console con;
+  GameState g;
+};
+
+// Answers the first start screen: no instructions, level, pattern, confirm.
+// The intro of the first start screen takes 3.5 s of virtual time.
+inline void AnswerFirstStart(ScriptedBackend& b, char level, char pattern = 'U') {
+  b.Key('n', 3600).Key(static_cast<uint8_t>(level), 100).Key(static_cast<uint8_t>(pattern), 100).Key('y', 100);
+}
+
+// Row text between two 1-based columns, inclusive.
+inline std::string Slice(const TextScreen& s, int row, int from, int to) {
+  return s.RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+}
+
+// Boards built by hand: the usual formation with the given moves applied.
+BoardState BoardAfter(GameState& g, std::initializer_list<Direction> moves);
+
+}  // namespace zq::testing
