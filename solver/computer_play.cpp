@@ -1,0 +1,200 @@
+#include "solver/computer_play.h"
+
+#include "display/playfield.h"
+#include "display/title.h"
+#include "game/game_state.h"
+#include "solver/move_queue.h"
+
+namespace zq {
+
+namespace {
+constexpr int16_t kDelayStep = 100;
+constexpr int16_t kSlowestBeforeStep = 1000;
+constexpr uint8_t kEsc = 27;
+
+void NoteQueued(ComputerSearch& search, SearchBranch& branch) {
+  ++branch.queued;
+  if (branch.queued > search.longest_queue) search.longest_queue = branch.queued;
+}
+
+// Plays the branch's moves on the real board and empties both queues.
+void ReplayBranch(GameState& g, ComputerSearch& search, SearchBranch& from, SearchBranch& other) {
+  ReplayQueue(g, *from.queue, search.stop_requested);
+  search.replayed_moves += from.queued;
+  from.queued = 0;
+  other.queue->Done();
+  other.queued = 0;
+}
+}  // namespace
+
+void StartSearch(GameState& g, ComputerSearch& search) {
+  search.branch_1.queue = &g.queue_1;
+  search.branch_2.queue = &g.queue_2;
+  g.queue_1.Init();
+  g.queue_2.Init();
+  search.branch_1.queued = 0;
+  search.branch_2.queued = 0;
+  // Neither branch may begin by undoing the move last made on the real board.
+  const Direction forbidden = OppositeDirection(g.last_direction);
+  search.branch_1.board = g.play;
+  search.branch_1.forbidden_direction = forbidden;
+  search.branch_2.board = g.play;
+  search.branch_2.forbidden_direction = forbidden;
+  search.stop_requested = false;
+}
+
+void SearchStep(GameState& g, ComputerSearch& search) {
+  SearchBranch& one = search.branch_1;
+  SearchBranch& two = search.branch_2;
+  ++search.steps;
+  if (IsSolved(g, one.board, g.goal)) {
+    search.stop_requested = true;
+    ReplayBranch(g, search, one, two);
+    return;
+  }
+  if (IsSolved(g, two.board, g.goal)) {
+    search.stop_requested = true;
+    ReplayBranch(g, search, two, one);
+    return;
+  }
+
+  ScoreTable table;
+  ScoreMoves(g, table, 1, one.board, one.forbidden_direction);
+  ScoreMoves(g, table, 2, two.board, two.forbidden_direction);
+  Direction pick_1 = kNoDirection;
+  Direction pick_2 = kNoDirection;
+  int commit_branch = 0;
+  ChooseMoves(g, one.board, two.board, table, pick_1, pick_2, commit_branch);
+
+  // Both continuations grow out of one branch: its moves are certain now.
+  if (commit_branch == 1) {
+    ReplayBranch(g, search, one, two);
+    two.board = one.board;
+  } else if (commit_branch == 2) {
+    ReplayBranch(g, search, two, one);
+    one.board = two.board;
+  }
+
+  one.queue->Append(pick_1);
+  NoteQueued(search, one);
+  two.queue->Append(pick_2);
+  NoteQueued(search, two);
+  ApplyMove(g, one.board, pick_1, false);
+  ApplyMove(g, two.board, pick_2, false);
+  one.forbidden_direction = OppositeDirection(pick_1);
+  two.forbidden_direction = OppositeDirection(pick_2);
+
+  if (g.con.KeyWaiting()) HandleComputerKey(g, search.stop_requested);
+}
+
+void EndSearch(GameState& g, ComputerSearch& search) {
+  g.queue_1.Done();
+  g.queue_2.Done();
+  search.branch_1.queued = 0;
+  search.branch_2.queued = 0;
+}
+
+void ComputerPlay(GameState& g) {
+  const bool was_practice = g.practice_mode;
+  g.practice_mode = true;
+  ShowModeTitle(g);
+  // No number may stay in the hint colour while the computer plays.
+  DrawNumbers(g, g.play, 14);
+
+  ComputerSearch search;
+  StartSearch(g, search);
+  while (!search.stop_requested) SearchStep(g, search);
+  EndSearch(g, search);
+
+  g.practice_mode = was_practice;
+  ShowModeTitle(g);
+}
+
+void ScoreMoves(GameState& g, ScoreTable& table, int row, const BoardState& board,
+                Direction forbidden_direction) {
+  for (Direction d = kUp; d <= kLeft; ++d) ScoreAt(table, row, d) = -1;
+  for (Direction d = kUp; d <= kLeft; ++d) {
+    if (!IsLegalMove(g, board.blank, d) || d == forbidden_direction) continue;
+    BoardState copy = board;
+    ApplyMove(g, copy, d, false);
+    ScoreAt(table, row, d) = ManhattanDistance(g, copy);
+  }
+}
+
+void PickBestMove(const ScoreTable& table, int& branch, Direction& direction) {
+  branch = 0;
+  int16_t best = -1;
+  // Strictly lower only: ties go to branch 1, then to the lower direction.
+  for (int row = 1; row <= 2; ++row) {
+    for (Direction d = kUp; d <= kLeft; ++d) {
+      const int16_t score = ScoreAt(table, row, d);
+      if (score == -1) continue;
+      if (branch == 0 || score < best) {
+        best = score;
+        branch = row;
+        direction = d;
+      }
+    }
+  }
+}
+
+void ChooseMoves(GameState& g, const BoardState& board_1, const BoardState& board_2,
+                 ScoreTable table, Direction& pick_1, Direction& pick_2, int& commit_branch) {
+  Direction d = kNoDirection;
+  int first = 0;
+  PickBestMove(table, first, d);
+  (first == 1 ? pick_1 : pick_2) = d;
+  commit_branch = first;
+
+  ScoreAt(table, first, d) = -1;
+  // On equal boards the same move would give the same board twice.
+  if (BoardsEqual(g, board_1, board_2)) {
+    ScoreAt(table, 1, d) = -1;
+    ScoreAt(table, 2, d) = -1;
+  }
+
+  int second = 0;
+  PickBestMove(table, second, d);
+  if (second == commit_branch) {
+    // The other branch becomes a copy of this one and plays its second best.
+    (first == 1 ? pick_2 : pick_1) = d;
+    return;
+  }
+  commit_branch = 0;
+  // With nothing left (second == 0) d still holds the first pick, which the
+  // other branch then plays as well.
+  (second == 1 ? pick_1 : pick_2) = d;
+}
+
+void ReplayQueue(GameState& g, MoveQueue& queue, bool& stop_requested) {
+  while (!queue.IsEmpty()) {
+    int16_t direction = kNoDirection;
+    queue.Pop(direction);
+    ApplyMove(g, g.play, direction, true);
+    g.con.Pause(g.replay_delay);
+    if (g.con.KeyWaiting()) HandleComputerKey(g, stop_requested);
+  }
+}
+
+void HandleComputerKey(GameState& g, bool& stop_requested) {
+  const uint8_t key = g.con.GetKey();
+  switch (key) {
+    case '+':
+    case '=':
+      if (g.replay_delay >= kDelayStep)
+        g.replay_delay = static_cast<int16_t>(g.replay_delay - kDelayStep);
+      break;
+    case '-':
+    case '_':
+      if (g.replay_delay <= kSlowestBeforeStep)
+        g.replay_delay = static_cast<int16_t>(g.replay_delay + kDelayStep);
+      break;
+    case kEsc:
+      stop_requested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zq

@@ -1,0 +1,412 @@
+#include "solver/computer_play.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted/scripted_backend.h"
+#include "core/shuffle.h"
+#include "display/playfield.h"
+#include "game/game_state.h"
+#include "solver/move_queue.h"
+
+namespace zq {
+namespace {
+
+using Cells = std::vector<int16_t>;
+
+std::vector<int16_t> Items(const MoveQueue& queue) {
+  std::vector<int16_t> out;
+  for (const QueueNode* n = queue.Head(); n != nullptr; n = n->next) out.push_back(n->value);
+  return out;
+}
+
+class ComputerPlayTest : public ::testing::Test {
+ protected:
+  ComputerPlayTest() {
+    backend.SetLinger(1'000'000'000);
+    con.SeedRandom();
+    con.SetTextMode(1);
+    SetSize(3);
+  }
+
+  void SetSize(int16_t n) {
+    g.size = n;
+    ComputeBoardOrigin(g);
+    ResetBoard(g, g.goal);
+    ResetBoard(g, g.play);
+  }
+
+  // Moves the real board from where it is, as a player would.
+  void Play(std::initializer_list<Direction> moves) {
+    for (Direction d : moves) {
+      ASSERT_TRUE(IsLegalMove(g, g.play.blank, d));
+      ApplyMove(g, g.play, d, false);
+    }
+  }
+
+  Cells CellsOf(const BoardState& board) const {
+    Cells out;
+    for (int c = 1; c <= g.size * g.size; ++c) out.push_back(board.cells[static_cast<size_t>(c)]);
+    return out;
+  }
+
+  // A branch move made by hand, keeping the branch's queue in step with it.
+  void BranchPlays(SearchBranch& branch, Direction d) {
+    ASSERT_TRUE(IsLegalMove(g, branch.board.blank, d));
+    branch.queue->Append(d);
+    ++branch.queued;
+    ApplyMove(g, branch.board, d, false);
+    branch.forbidden_direction = OppositeDirection(d);
+  }
+
+  // The number shown in a cell of the playfield, and its colour.
+  std::string ShownAt(int16_t cell) const {
+    const TextScreen& s = con.Screen();
+    const int col = ScreenColumn(g, cell);
+    const int row = ScreenRow(g, cell);
+    return {static_cast<char>(s.At(col, row).ch), static_cast<char>(s.At(col + 1, row).ch)};
+  }
+  int ForegroundAt(int16_t cell) const {
+    return con.Screen().At(ScreenColumn(g, cell) + 1, ScreenRow(g, cell)).attr & 0x0F;
+  }
+  bool TitleShowsPractice(const TextScreen& s) const {
+    return s.RowText(1).find("Practice Mode") != std::string::npos;
+  }
+
+  ScriptedBackend backend;
+  Console con{backend, ConsoleOptions{{}, 20261218}};
+  GameState g{con};
+};
+
+// --- scoring and the two picks, on tables ------------------------------
+
+TEST_F(ComputerPlayTest, ScoresAreDistancesAfterTheMoveAndMinusOneWhenNotAllowed) {
+  // 1 2 3 / 4 _ 6 / 7 5 8: the 5 and the 8 are one cell off each.
+  Play({kRight, kDown});
+  ASSERT_EQ(ManhattanDistance(g, g.play), 2);
+  const BoardState before = g.play;
+  ScoreTable table;
+  table.fill(99);
+  ScoreMoves(g, table, 2, g.play, kUp);
+  EXPECT_EQ(table, (ScoreTable{99, 99, 99, 99, -1, 3, 3, 3}));
+  ScoreMoves(g, table, 1, g.play, kNoDirection);
+  EXPECT_EQ(table, (ScoreTable{1, 3, 3, 3, -1, 3, 3, 3}));
+  EXPECT_EQ(CellsOf(g.play), CellsOf(before));
+  EXPECT_EQ(g.play.blank, before.blank);
+
+  // Blank in the bottom-right corner of the usual formation: Up and Left
+  // are off the board.
+  ResetBoard(g, g.play);
+  ScoreMoves(g, table, 1, g.play, kNoDirection);
+  EXPECT_EQ(table[0], -1);
+  EXPECT_EQ(table[1], 1);
+  EXPECT_EQ(table[2], 1);
+  EXPECT_EQ(table[3], -1);
+}
+
+TEST(PickBestMoveTest, LowestScoreWinsTiesGoToBranchOneThenTheLowerDirection) {
+  struct Case {
+    const char* what;
+    ScoreTable table;
+    int branch;
+    Direction direction;
+  };
+  const Case cases[] = {
+      {"tie in one row: lower direction", {9, 4, 4, -1, -1, -1, -1, -1}, 1, kRight},
+      {"tie across rows: branch 1", {-1, 4, -1, -1, 4, -1, -1, -1}, 1, kRight},
+      {"strictly lower in branch 2", {-1, 4, -1, -1, -1, -1, -1, 3}, 2, kLeft},
+      {"zero is a score", {-1, -1, -1, 0, -1, -1, -1, -1}, 1, kLeft},
+      {"only branch 2 has moves", {-1, -1, -1, -1, 7, 6, 6, -1}, 2, kRight},
+  };
+  for (const Case& c : cases) {
+    int branch = -5;
+    Direction d = 0;
+    PickBestMove(c.table, branch, d);
+    EXPECT_EQ(branch, c.branch) << c.what;
+    EXPECT_EQ(d, c.direction) << c.what;
+  }
+  int branch = -5;
+  Direction d = kDown;
+  PickBestMove(ScoreTable{-1, -1, -1, -1, -1, -1, -1, -1}, branch, d);
+  EXPECT_EQ(branch, 0);
+  EXPECT_EQ(d, kDown);  // untouched when nothing is found
+}
+
+TEST_F(ComputerPlayTest, ChooseMovesCommitsOnlyWhenBothPicksShareABranch) {
+  const BoardState same = g.play;
+  BoardState other = g.play;
+  ApplyMove(g, other, kRight, false);
+  struct Case {
+    const char* what;
+    bool equal_boards;
+    ScoreTable table;
+    Direction pick_1, pick_2;
+    int commit;
+  };
+  const Case cases[] = {
+      {"both best from branch 1", false, {5, 4, -1, -1, -1, 6, 6, -1}, kRight, kUp, 1},
+      {"both best from branch 2", false, {9, -1, -1, -1, -1, 3, 3, -1}, kDown, kRight, 2},
+      {"one from each: each plays its best", false, {4, -1, -1, -1, -1, -1, 3, -1}, kUp, kDown, 0},
+      {"unequal boards keep the other row's equal move",
+       false,
+       {4, -1, -1, -1, 4, -1, -1, -1},
+       kUp,
+       kUp,
+       0},
+      {"equal boards: second pick is another move",
+       true,
+       {4, 5, -1, -1, 4, 5, -1, -1},
+       kUp,
+       kRight,
+       1},
+      {"equal boards, one move each: both play it",
+       true,
+       {-1, -1, 2, -1, -1, -1, 2, -1},
+       kDown,
+       kDown,
+       0},
+  };
+  for (const Case& c : cases) {
+    Direction pick_1 = 0;
+    Direction pick_2 = 0;
+    int commit = -1;
+    ChooseMoves(g, same, c.equal_boards ? same : other, c.table, pick_1, pick_2, commit);
+    EXPECT_EQ(pick_1, c.pick_1) << c.what;
+    EXPECT_EQ(pick_2, c.pick_2) << c.what;
+    EXPECT_EQ(commit, c.commit) << c.what;
+  }
+}
+
+// --- search steps on hand-made boards ------------------------------------
+
+TEST_F(ComputerPlayTest, FirstStepCommitsBranchOneButShowsNothing) {
+  // 1 2 3 / 4 _ 6 / 7 5 8 after Right, Down: Up would undo the Down; Right,
+  // Down and Left all score 3.
+  Play({kRight, kDown});
+  const Cells start = CellsOf(g.play);
+  const uint64_t version = con.Screen().Version();
+  ComputerSearch search;
+  StartSearch(g, search);
+  SearchStep(g, search);
+
+  EXPECT_EQ(CellsOf(g.play), start);
+  EXPECT_EQ(con.Screen().Version(), version);
+  EXPECT_EQ(backend.Now(), 0);
+  // Branch 1 plays the best move, branch 2 the second best (branch 1's, by
+  // direction order, ahead of branch 2's equal Right).
+  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kRight}));
+  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(CellsOf(search.branch_1.board), (Cells{1, 2, 3, 9, 4, 6, 7, 5, 8}));
+  EXPECT_EQ(CellsOf(search.branch_2.board), (Cells{1, 9, 3, 4, 2, 6, 7, 5, 8}));
+  EXPECT_EQ(search.branch_1.forbidden_direction, kLeft);
+  EXPECT_EQ(search.branch_2.forbidden_direction, kUp);
+  EXPECT_FALSE(search.stop_requested);
+  EXPECT_EQ(search.replayed_moves, 0);
+  EndSearch(g, search);
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+}
+
+TEST_F(ComputerPlayTest, CornerWithItsOtherMoveForbiddenGivesBothBranchesTheSameMove) {
+  // 1 2 3 / 4 5 6 / _ 7 8: only Down and Left are legal, and Left undoes the
+  // last Right.
+  Play({kRight, kRight});
+  const Cells start = CellsOf(g.play);
+  ComputerSearch search;
+  StartSearch(g, search);
+  SearchStep(g, search);
+  EXPECT_EQ(CellsOf(g.play), start);
+  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(CellsOf(search.branch_1.board), (Cells{1, 2, 3, 9, 5, 6, 4, 7, 8}));
+  EXPECT_TRUE(BoardsEqual(g, search.branch_1.board, search.branch_2.board));
+
+  // The next step splits the still equal branches again, so the shared Down
+  // is certain and is played on the real board, paced by the delay.
+  SearchStep(g, search);
+  EXPECT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 9, 5, 6, 4, 7, 8}));
+  EXPECT_EQ(search.replayed_moves, 1);
+  EXPECT_EQ(backend.Now(), 500);
+  EXPECT_EQ(ShownAt(7), " 4");
+  EXPECT_EQ(ForegroundAt(7), 14);
+  EndSearch(g, search);
+}
+
+TEST_F(ComputerPlayTest, BothBestMovesFromBranchTwoReplayItsQueueAndCopyItToBranchOne) {
+  // 1 2 3 / 5 6 8 / 4 _ 7; branch 1 has played Right, branch 2 Down.
+  Play({kRight, kRight, kDown, kLeft, kLeft, kUp, kRight});
+  ASSERT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
+  g.replay_delay = 300;
+  ComputerSearch search;
+  StartSearch(g, search);
+  BranchPlays(search.branch_1, kRight);
+  BranchPlays(search.branch_2, kDown);
+  ScoreTable table;
+  ScoreMoves(g, table, 1, search.branch_1.board, search.branch_1.forbidden_direction);
+  ScoreMoves(g, table, 2, search.branch_2.board, search.branch_2.forbidden_direction);
+  ASSERT_EQ(table, (ScoreTable{-1, -1, 9, -1, -1, 7, 9, 7}));
+  const Cells branch_2 = CellsOf(search.branch_2.board);
+
+  SearchStep(g, search);
+  EXPECT_EQ(CellsOf(g.play), branch_2);
+  EXPECT_EQ(backend.Now(), 300);
+  // Branch 2 plays its best (Right), branch 1, now a copy, the second best.
+  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kLeft}));
+  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kRight}));
+  BoardState expect_1 = g.play;
+  ApplyMove(g, expect_1, kLeft, false);
+  BoardState expect_2 = g.play;
+  ApplyMove(g, expect_2, kRight, false);
+  EXPECT_EQ(CellsOf(search.branch_1.board), CellsOf(expect_1));
+  EXPECT_EQ(CellsOf(search.branch_2.board), CellsOf(expect_2));
+  EndSearch(g, search);
+}
+
+// --- whole runs of computer play on the scripted console ----------------
+
+class ComputerPlayPracticeTest : public ComputerPlayTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ComputerPlayPracticeTest, OneMoveFromTheGoalIsFoundAndReplayed) {
+  const bool practice_before = GetParam();
+  g.practice_mode = practice_before;
+  Play({kRight});  // 1 2 3 / 4 5 6 / 7 _ 8
+  // As if the last move had been made elsewhere: Left (the way home) is
+  // allowed.
+  g.last_direction = kUp;
+  // Numbers in another colour must come back yellow.
+  DrawNumbers(g, g.play, 3);
+  backend.RecordFrames(true);
+
+  ComputerPlay(g);
+
+  EXPECT_TRUE(IsSolved(g, g.play, g.goal));
+  EXPECT_EQ(backend.Now(), 500);  // one replayed move, one pause
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_EQ(g.practice_mode, practice_before);
+  EXPECT_EQ(TitleShowsPractice(con.Screen()), practice_before);
+  const TextScreen* during = backend.ScreenAt(0);
+  ASSERT_NE(during, nullptr);
+  EXPECT_TRUE(TitleShowsPractice(*during));
+  for (int16_t cell = 1; cell <= 8; ++cell) {
+    EXPECT_EQ(ShownAt(cell), (cell < 10 ? " " : "") + std::to_string(cell));
+    EXPECT_EQ(ForegroundAt(cell), 14) << cell;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PracticeBefore, ComputerPlayPracticeTest, ::testing::Bool());
+
+TEST_F(ComputerPlayTest, EscInTheStepThatReachesTheGoalLeavesTheBoardUnsolved) {
+  Play({kRight});
+  g.last_direction = kUp;
+  const Cells start = CellsOf(g.play);
+  backend.Key(27);
+  ComputerPlay(g);
+  EXPECT_EQ(CellsOf(g.play), start);
+  EXPECT_FALSE(IsSolved(g, g.play, g.goal));
+  EXPECT_EQ(backend.Now(), 0);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+  // The last move made was branch 2's Right, on its private board.
+  EXPECT_EQ(g.last_direction, kRight);
+  EXPECT_FALSE(TitleShowsPractice(con.Screen()));
+}
+
+TEST_F(ComputerPlayTest, EscDuringAReplayFinishesItAndKeepsOnlyCommittedMoves) {
+  // From here the third step commits branch 1's two moves, Up and Right; the
+  // fourth would commit branch 2's Down.
+  Play({kRight, kRight, kDown, kLeft, kLeft});
+  backend.KeyAt(1, KeyEvent{false, 27});  // pressed while the first move waits
+  ComputerPlay(g);
+  EXPECT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
+  EXPECT_EQ(backend.Now(), 1000);  // both moves of the replay were paced
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_EQ(ShownAt(8), "\xDB\xDB");  // the blank
+  EXPECT_EQ(ShownAt(9), " 7");
+}
+
+TEST_F(ComputerPlayTest, DelayKeysMoveInStepsOfOneHundredBetweenZeroAndEleven) {
+  struct Case {
+    int16_t start;
+    std::string keys;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {0, "+", 0},          {0, "=", 0},           {100, "+", 0},           {500, "=+", 300},
+      {500, "-----", 1000}, {500, "------", 1100}, {500, "--------", 1100}, {1000, "_", 1100},
+      {1100, "_-", 1100},   {500, "x\r ", 500},
+  };
+  for (const Case& c : cases) {
+    ScriptedBackend keys;
+    keys.Text(c.keys);
+    Console console{keys, ConsoleOptions{{}, 1}};
+    GameState game{console};
+    game.replay_delay = c.start;
+    bool stop = false;
+    for (size_t i = 0; i < c.keys.size(); ++i) HandleComputerKey(game, stop);
+    EXPECT_EQ(game.replay_delay, c.expected) << c.start << " " << c.keys;
+    EXPECT_FALSE(stop);
+  }
+}
+
+TEST_F(ComputerPlayTest, FThreeActsAsEqualsAndTheDelayIsKeptForTheNextRun) {
+  Play({kRight});
+  g.last_direction = kUp;
+  backend.Extended(61);  // F3: 0, then 61, which is '='
+  ComputerPlay(g);
+  ASSERT_TRUE(IsSolved(g, g.play, g.goal));
+  // The 0 came at the first key check; the 61 waited for the next one,
+  // after the replayed move had been paced at the old delay.
+  EXPECT_EQ(backend.Now(), 500);
+  EXPECT_EQ(g.replay_delay, 400);
+
+  Play({kRight});
+  g.last_direction = kUp;
+  ComputerPlay(g);
+  EXPECT_TRUE(IsSolved(g, g.play, g.goal));
+  EXPECT_EQ(backend.Now(), 900);
+}
+
+// Replaying each queue on the real board gives its branch's board, after
+// every step; a solved run ends on the goal with the queues empty.
+TEST_F(ComputerPlayTest, QueuesAlwaysLeadFromTheRealBoardToTheBranchBoards) {
+  for (int16_t n : {3, 4, 5}) {
+    SetSize(n);
+    ScrambleBoard(g, g.play, n * n * n * n, false);
+    g.replay_delay = 0;
+    ComputerSearch search;
+    StartSearch(g, search);
+    for (int step = 0; step < 3000 && !search.stop_requested; ++step) {
+      SearchStep(g, search);
+      if (search.stop_requested) break;  // the branch left over is thrown away
+      for (const SearchBranch* b : {&search.branch_1, &search.branch_2}) {
+        BoardState replay = g.play;
+        int64_t count = 0;
+        for (int16_t d : Items(*b->queue)) {
+          ASSERT_TRUE(IsLegalMove(g, replay.blank, d)) << "n " << n << " step " << step;
+          ApplyMove(g, replay, d, false);
+          ++count;
+        }
+        ASSERT_EQ(count, b->queued);
+        ASSERT_EQ(CellsOf(replay), CellsOf(b->board)) << "n " << n << " step " << step;
+        ASSERT_EQ(replay.blank, b->board.blank);
+      }
+    }
+    if (search.stop_requested) {
+      EXPECT_TRUE(IsSolved(g, g.play, g.goal)) << n;
+      EXPECT_TRUE(g.queue_1.IsEmpty());
+      EXPECT_TRUE(g.queue_2.IsEmpty());
+    }
+    EndSearch(g, search);
+  }
+}
+
+}  // namespace
+}  // namespace zq
