@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   zq::ConsoleOptions options;
   options.arguments.assign(argv + 1, argv + argc);
   // A fixed seed makes a run repeatable (used by the end-to-end tests).
-  if (const char* seed = std::getenv("ZANQUILO_SEED")) options.seed = std::strtoull(seed, nullptr, 10);
+  if (const char* seed = std::getenv("ZANQUILO_SEED"))
+    options.seed = std::strtoull(seed, nullptr, 10);
   zq::Console con(*backend, options);
   int code = 0;
   try {

@@ -7,9 +7,7 @@
 namespace zq {
 
 namespace {
-Direction RandomDirection(GameState& g) {
-  return static_cast<Direction>(g.con.RandomBelow(4) + 1);
-}
+Direction RandomDirection(GameState& g) { return static_cast<Direction>(g.con.RandomBelow(4) + 1); }
 }  // namespace
 
 void ScrambleBoard(GameState& g, BoardState& board, int32_t count, bool redraw) {

@@ -82,8 +82,8 @@ void DrawNumbers(GameState& g, const BoardState& board, int colour) {
   }
 }
 
-void RedrawMovedPair(GameState& g, const BoardState& board, int16_t blank_cell,
-                     int16_t filled_cell, int colour) {
+void RedrawMovedPair(GameState& g, const BoardState& board, int16_t blank_cell, int16_t filled_cell,
+                     int colour) {
   g.con.SetForeground(colour);
   g.con.MoveCursor(ScreenColumn(g, blank_cell), ScreenRow(g, blank_cell));
   WriteBlank(g, colour);

@@ -10,7 +10,6 @@ namespace zq {
 void DrawTitleBar(GameState& g, std::string_view title);
 void ShowModeTitle(GameState& g);
 void BlinkHint(GameState& g);
-void ShowGoal(GameState& g, const BoardState& goal_board, const BoardState& play_board,
-              int colour);
+void ShowGoal(GameState& g, const BoardState& goal_board, const BoardState& play_board, int colour);
 
 }  // namespace zq

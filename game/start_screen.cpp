@@ -7,7 +7,7 @@ namespace zq {
 
 namespace {
 constexpr std::string_view kVersionLine =
-    " Zanquilo Version 2                                ";  // 51 characters
+    " Zanquilo Version 2                                ";             // 51 characters
 constexpr std::string_view kByline = "the Zanquilo developers, 2026";  // 29 characters
 static_assert(kVersionLine.size() == 51);
 static_assert(kByline.size() == 29);

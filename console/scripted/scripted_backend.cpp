@@ -10,11 +10,11 @@ ScriptedBackend& ScriptedBackend::KeyAt(Millis at, KeyEvent key) {
 }
 
 ScriptedBackend& ScriptedBackend::Key(uint8_t code, Millis after) {
-  return KeyAt(LastScriptTime() + after, KeyEvent{false, code});
+  return KeyAt(ScriptBase() + after, KeyEvent{false, code});
 }
 
 ScriptedBackend& ScriptedBackend::Extended(uint8_t scan, Millis after) {
-  return KeyAt(LastScriptTime() + after, KeyEvent{true, scan});
+  return KeyAt(ScriptBase() + after, KeyEvent{true, scan});
 }
 
 ScriptedBackend& ScriptedBackend::Text(std::string_view text, Millis after) {
@@ -55,6 +55,12 @@ std::optional<KeyEvent> ScriptedBackend::PollKey() {
 }
 
 std::optional<KeyEvent> ScriptedBackend::WaitKey() {
+  // Ctrl-C wakes the wait at its own time and leaves the next key unread.
+  const Millis wake = next_ < script_.size() ? script_[next_].at : LastScriptTime() + linger_;
+  if (break_at_ && *break_at_ <= wake) {
+    now_ = std::max(now_, *break_at_);
+    return std::nullopt;
+  }
   if (next_ >= script_.size()) {
     now_ = std::max(now_, LastScriptTime() + linger_);
     CheckEnd();

@@ -2,6 +2,7 @@
 // of every presented frame and speaker event.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,7 +37,8 @@ class ScriptedBackend : public Backend {
   ScriptedBackend() = default;
 
   // --- building the script ---
-  // A key pressed `after` ms after the previous scripted key (or after 0).
+  // A key pressed `after` ms after the previous scripted key, or after the
+  // current virtual time when that is later (a script extended mid-run).
   ScriptedBackend& Key(uint8_t code, Millis after = 0);
   ScriptedBackend& Extended(uint8_t scan, Millis after = 0);
   ScriptedBackend& Text(std::string_view text, Millis after = 0);
@@ -70,6 +72,7 @@ class ScriptedBackend : public Backend {
  private:
   void CheckEnd();
   Millis LastScriptTime() const { return script_.empty() ? 0 : script_.back().at; }
+  Millis ScriptBase() const { return std::max(LastScriptTime(), now_); }
 
   std::vector<ScriptedKey> script_;
   size_t next_ = 0;

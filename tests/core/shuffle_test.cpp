@@ -105,6 +105,7 @@ class Chaos : public ::testing::Test {
     h.Init();
     h.SetUpBoard(3);
     h.g.play = BoardAfter(h.g, {kDown, kRight});
+    DrawNumbers(h.g, h.g.play, 14);
     h.g.chaos_counter = 0;
   }
   // Plays n alternating moves; returns after which move number a burst came.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/harness.h"
 #include "console/cp437.h"
 #include "display/title.h"
+#include "support/harness.h"
 
 namespace zq {
 namespace {
@@ -58,7 +58,9 @@ TEST_P(PlayfieldLayout, MatchesTheLayoutTable) {
   for (int c = L.frame_left; c <= L.frame_right; ++c) {
     const bool joint = (c - L.frame_left) % 3 == 0;
     const uint8_t top = s.At(c, L.frame_top).ch;
-    if (c != L.frame_left && c != L.frame_right) EXPECT_EQ(top, joint ? 0xC2 : 0xC4) << c;
+    if (c != L.frame_left && c != L.frame_right) {
+      EXPECT_EQ(top, joint ? 0xC2 : 0xC4) << c;
+    }
     EXPECT_EQ(s.At(c, L.frame_top).attr, frame_attr);
   }
   for (int r = L.frame_top + 1; r < L.frame_bottom; ++r) {
@@ -103,7 +105,9 @@ TEST_P(PlayfieldLayout, MatchesTheLayoutTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, PlayfieldLayout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return "N" + std::to_string(info.param.n); });
+                         [](const ::testing::TestParamInfo<Layout>& p) {
+                           return "N" + std::to_string(p.param.n);
+                         });
 
 TEST(Playfield, RedrawMovedPairWritesOnlyTheTwoCells) {
   Harness h({"nosound"});

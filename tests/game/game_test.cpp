@@ -10,8 +10,8 @@ namespace {
 
 using namespace zq::testing;
 
-constexpr Millis kAfterStart = 4000;    // the start screen is answered, the round is drawn
-constexpr Millis kRoundGap = 15'000;    // celebration, wipe and the next intro are over
+constexpr Millis kAfterStart = 4000;  // the start screen is answered, the round is drawn
+constexpr Millis kRoundGap = 15'000;  // celebration, wipe and the next intro are over
 
 // Puts the play board one Left move from the goal after the next command.
 struct OneMoveFromGoal {
@@ -60,7 +60,7 @@ TEST(Game, MonochromeDisplayIsRefused) {
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
-  EXPECT_EQ(h.Screen().RowText(1).substr(0, 54),
+  EXPECT_EQ(h.Screen().RowText(1).substr(0, 53),
             "Very sorry, Zanquilo only run on the color text mode.");
   EXPECT_EQ(h.Screen().CursorRow(), 2);
   EXPECT_FALSE(h.g.practice_mode);        // no parameter reading

@@ -90,7 +90,7 @@ TEST_F(Commands, F3AndF4Toggle) {
   const TextScreen before = h.Screen();
   Keys().Extended(kF3, 100).Key('w', 100);
   ASSERT_TRUE(Read());
-  EXPECT_TRUE(h.g.sound_on);  // was off (NoSound)
+  EXPECT_TRUE(h.g.sound_on);                            // was off (NoSound)
   EXPECT_EQ(h.Screen().RowText(1), before.RowText(1));  // F3 draws nothing
   Keys().Extended(kF3, 100).Extended(kF4, 100).Key('w', 100);
   ASSERT_TRUE(Read());
@@ -154,7 +154,8 @@ TEST_P(Confirm, Answer) {
   const TextScreen& s = h.Screen();
   if (c.confirms) {
     for (int r = 1; r <= 25; ++r)
-      for (int col = 1; col <= 40; ++col) ASSERT_EQ(s.At(col, r), (Cell{0xDB, 0})) << col << "," << r;
+      for (int col = 1; col <= 40; ++col)
+        ASSERT_EQ(s.At(col, r), (Cell{0xDB, 0})) << col << "," << r;
   } else {
     for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.At(col, 1), (Cell{0xDB, h.g.field_colour}));
     EXPECT_EQ(s.Foreground(), 14);
@@ -162,13 +163,11 @@ TEST_P(Confirm, Answer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, Confirm,
-                         ::testing::Values(ConfirmCase{false, 'Y', true},
-                                           ConfirmCase{false, 'y', true},
-                                           ConfirmCase{false, 'N', false},
-                                           ConfirmCase{false, kEsc, false},
-                                           ConfirmCase{false, kReturn, false},
-                                           ConfirmCase{true, kF10, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Confirm,
+    ::testing::Values(ConfirmCase{false, 'Y', true}, ConfirmCase{false, 'y', true},
+                      ConfirmCase{false, 'N', false}, ConfirmCase{false, kEsc, false},
+                      ConfirmCase{false, kReturn, false}, ConfirmCase{true, kF10, false}));
 
 TEST_F(Commands, GiveUpQuestionIsCentred) {
   h.g.gave_up = true;
@@ -211,7 +210,7 @@ TEST_F(Commands, HelpKeysRebuildThePlayfieldAndAreNotMoves) {
   const TextScreen& s = h.Screen();
   EXPECT_EQ(s.Width(), 40);
   EXPECT_FALSE(s.CursorVisible());
-  EXPECT_EQ(s.At(16, 9).ch, 0xDA);  // the frame is back
+  EXPECT_EQ(s.At(16, 9).ch, 0xDA);   // the frame is back
   EXPECT_EQ(s.At(20, 12).ch, 0xDB);  // and the blank
 }
 

@@ -72,10 +72,17 @@ TEST(StartScreen, EscAndNoRestartTheDialog) {
   StartRun r;
   // Esc at the pattern, N at the confirmation, Esc at the confirmation, then yes.
   r.h.backend.Key('n', 3600)
-      .Key('2', 100).Key(kEsc, 100)
-      .Key('4', 100).Key('u', 100).Key('n', 100)
-      .Key('5', 100).Key('U', 100).Key(kEsc, 100)
-      .Key('8', 100).Key('u', 100).Key('Y', 100);
+      .Key('2', 100)
+      .Key(kEsc, 100)
+      .Key('4', 100)
+      .Key('u', 100)
+      .Key('n', 100)
+      .Key('5', 100)
+      .Key('U', 100)
+      .Key(kEsc, 100)
+      .Key('8', 100)
+      .Key('u', 100)
+      .Key('Y', 100);
   ASSERT_TRUE(r.Run());
   EXPECT_EQ(r.h.g.size, 10);
   EXPECT_EQ(r.h.g.goal_pattern, 'U');

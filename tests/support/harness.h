@@ -54,7 +54,10 @@ struct Harness {
 // Answers the first start screen: no instructions, level, pattern, confirm.
 // The intro of the first start screen takes 3.5 s of virtual time.
 inline void AnswerFirstStart(ScriptedBackend& b, char level, char pattern = 'U') {
-  b.Key('n', 3600).Key(static_cast<uint8_t>(level), 100).Key(static_cast<uint8_t>(pattern), 100).Key('y', 100);
+  b.Key('n', 3600)
+      .Key(static_cast<uint8_t>(level), 100)
+      .Key(static_cast<uint8_t>(pattern), 100)
+      .Key('y', 100);
 }
 
 // Row text between two 1-based columns, inclusive.
