@@ -29,9 +29,7 @@ std::vector<std::string> SplitArguments(const std::vector<std::string>& argv) {
 }  // namespace
 
 Console::Console(Backend& backend, ConsoleOptions options)
-    : backend_(backend),
-      fixed_seed_(options.seed),
-      arguments_(SplitArguments(options.arguments)) {}
+    : backend_(backend), fixed_seed_(options.seed), arguments_(SplitArguments(options.arguments)) {}
 
 void Console::CheckExit(bool text_write_or_key_read) {
   if (auto code = backend_.PendingTermination()) throw ProgramExit{*code};
@@ -56,10 +54,19 @@ void Console::WriteNumber(int32_t value, int width) {
   CheckExit(true);
   screen_.WriteNumber(value, width);
 }
-void Console::NewLine() { screen_.NewLine(); }
+void Console::NewLine() {
+  CheckExit(true);
+  screen_.NewLine();
+}
 
 std::optional<KeyEvent> Console::Peek() {
-  if (!lookahead_) lookahead_ = backend_.PollKey();
+  if (lookahead_) return lookahead_;
+  // The scramble polls the keyboard after every draw, thousands of times in a
+  // millisecond; one look at the real keyboard per millisecond is enough.
+  const Millis now = backend_.Now();
+  if (now == last_empty_poll_) return std::nullopt;
+  lookahead_ = backend_.PollKey();
+  if (!lookahead_) last_empty_poll_ = now;
   return lookahead_;
 }
 
@@ -102,8 +109,10 @@ void Console::Pause(int milliseconds) {
   CheckExit(false);
   backend_.Present(screen_);
   const Millis start = ScheduleNow();
-  const Millis deadline = start + (milliseconds & 0xFFFF);
-  if (milliseconds > 0) backend_.SleepUntil(deadline);
+  // The time is a 16-bit word: a negative 16-bit count is a long pause.
+  const int duration = milliseconds & 0xFFFF;
+  const Millis deadline = start + duration;
+  if (duration > 0) backend_.SleepUntil(deadline);
   last_deadline_ = deadline;
 }
 
