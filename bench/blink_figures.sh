@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# While the hint blinks on a 3 x 3 board in tmux: CPU use of the game over
+# 10 s (percent of one core) and bytes written to the terminal per blink step.
+# Usage: bench/blink_figures.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+BIN_DIR="${1:-build}"
+SECS="${2:-10}"
+BIN_DIR=$(cd "$BIN_DIR" && pwd)
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+
+# `script` sits between tmux and the game and logs every byte the game writes.
+start_pane "script -q -f -c 'ZANQUILO_SEED=3 $BIN_DIR/zanquilo NoSound' $E2E_DIR/typescript"
+wait_for "Do you want instructions ?"
+keys n; wait_for "Level (1-8) ?"
+keys 1; wait_for "Goal Pattern"
+keys u; wait_for "Is everything OK"
+keys y; wait_for "┌──"
+sleep 1
+pid=$(pgrep -n -f "^$BIN_DIR/zanquilo NoSound")
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks); b0=$(stat -c %s "$E2E_DIR/typescript"); s0=$(date +%s.%N)
+sleep "$SECS"
+t1=$(ticks); b1=$(stat -c %s "$E2E_DIR/typescript"); s1=$(date +%s.%N)
+keys Escape; wait_for "Quit, are you sure"; keys Y; wait_exit 10 >/dev/null
+awk -v t="$((t1 - t0))" -v hz="$hz" -v b="$((b1 - b0))" -v s0="$s0" -v s1="$s1" 'BEGIN {
+  wall = s1 - s0; steps = wall / 0.020
+  printf "hint blink, %.1f s: CPU %.2f %% of one core; %d bytes, %.1f bytes per blink step (%d steps)\n",
+         wall, 100 * t / hz / wall, b, b / steps, steps }'
