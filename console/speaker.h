@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/backend.h"
 
@@ -11,8 +12,12 @@ class Speaker {
  public:
   virtual ~Speaker() = default;
   // Frequency in Hz (0 = off), stamped with the console's monotonic clock
-  // (std::chrono::steady_clock in milliseconds).
+  // (std::chrono::steady_clock in milliseconds). Events come in time order;
+  // each is heard a fixed short latency after its stamp, so the spacing of
+  // events is kept exactly.
   virtual void Event(int frequency, Millis at) = 0;
+  // The device format in use ("silent" when there is none), for diagnostics.
+  virtual std::string Description() const { return "silent"; }
 };
 
 // Opens the default audio device; without one (or when SDL cannot open it)

@@ -1,0 +1,40 @@
+#include "console/sdl/sdl_support.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zq::sdl {
+
+namespace {
+void DiscardLog(void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
+                const char* /*message*/) {}
+}  // namespace
+
+void PrepareSdl() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_LogSetOutputFunction(DiscardLog, nullptr);
+}
+
+StderrSilenced::StderrSilenced() {
+  std::fflush(stderr);
+  saved_ = dup(STDERR_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_ < 0 || null_fd < 0) {
+    if (null_fd >= 0) close(null_fd);
+    return;
+  }
+  dup2(null_fd, STDERR_FILENO);
+  close(null_fd);
+}
+
+StderrSilenced::~StderrSilenced() {
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+}
+
+}  // namespace zq::sdl

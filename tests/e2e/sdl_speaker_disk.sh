@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The speaker through SDL's disk audio driver: a known tone sequence is played
+# by the real OpenSpeaker(), written to a raw file by SDL, converted with sox
+# and checked for the tones' frequencies and lengths.
+#   usage: sdl_speaker_disk.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=${1:?build dir}
+probe="$build/tests/speaker_probe"
+command -v sox >/dev/null || { echo "sox is not installed"; exit 1; }
+[[ -x "$probe" ]] || { echo "missing $probe"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fail=1; fi
+}
+near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
+
+# The probe prints the obtained device format, e.g. "disk 48000 Hz s16le 1 ch 240 frames".
+format=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$probe" play)
+echo "device: $format"
+read -r driver rate _ sample channels _ <<<"$format"
+check "the disk driver was used" test "$driver" = disk
+[[ "$sample" =~ ^([sf])([0-9]+)(le|be)$ ]] || { echo "FAIL: unknown sample format $sample"; exit 1; }
+encoding=signed; [[ ${BASH_REMATCH[1]} == f ]] && encoding=floating-point
+bits=${BASH_REMATCH[2]}
+endian=-L; [[ ${BASH_REMATCH[3]} == be ]] && endian=-B
+check "SDL wrote audio" test -s "$work/out.raw"
+
+# Whatever SDL wrote, analyse it as 48 kHz mono signed 16-bit.
+sox -t raw -r "$rate" -e "$encoding" -b "$bits" -c "$channels" "$endian" "$work/out.raw" \
+    -t raw -r 48000 -e signed -b 16 -c 1 -L "$work/norm.raw"
+sox -t raw -r 48000 -e signed -b 16 -c 1 -L "$work/norm.raw" "$work/norm.wav"
+"$probe" analyze "$work/norm.raw" 48000 >"$work/tones.txt"
+cat "$work/tones.txt"
+
+# Played: 440 Hz 300 ms, 200 ms silence, 1000 Hz 200 ms straight into
+# 2000 Hz 100 ms, 100 ms silence, 3000 Hz 5 ms.
+mapfile -t tones <"$work/tones.txt"
+check "three separate tones (the change of frequency leaves no gap)" test "${#tones[@]}" -eq 3
+[[ ${#tones[@]} -eq 3 ]] || exit 1
+read -r _ start1 len1 _ <<<"${tones[0]}"
+read -r _ start2 len2 _ <<<"${tones[1]}"
+read -r _ start3 len3 _ <<<"${tones[2]}"
+check "first tone lasts 300 ms ($len1)" near "$len1" 300 3
+check "second tone lasts 300 ms ($len2)" near "$len2" 300 3
+check "the 5 ms tone lasts 5 ms ($len3)" near "$len3" 5 0.1
+
+# sox's rough frequency, on the fundamental (a square wave's harmonics would
+# mislead it), in the middle of each part.
+rough() {  # rough START_MS LENGTH_MS CUTOFF_HZ
+  sox "$work/norm.wav" -n trim "$(awk -v s="$1" 'BEGIN { print s / 1000 }')" \
+      "$(awk -v l="$2" 'BEGIN { print l / 1000 }')" sinc -"$3" stat 2>&1 |
+    awk '/Rough/ { print $3 }'
+}
+f1=$(rough "$(awk -v s="$start1" 'BEGIN { print s + 50 }')" 200 880)
+f2=$(rough "$(awk -v s="$start2" 'BEGIN { print s + 30 }')" 140 2000)
+f3=$(rough "$(awk -v s="$start2" 'BEGIN { print s + 215 }')" 70 4000)
+check "440 Hz ($f1)" near "$f1" 440 9
+check "1000 Hz ($f2)" near "$f2" 1000 20
+check "2000 Hz ($f3)" near "$f3" 2000 40
+peak=$(sox "$work/norm.wav" -n trim "$(awk -v s="$start1" -v l="$len1" 'BEGIN { print (s + l + 10) / 1000 }')" \
+           0.1 stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+check "silence between the tones ($peak)" near "$peak" 0 0.001
+
+# No audio device at all: still a speaker, silently, and nothing on stderr.
+SDL_AUDIODRIVER=nosuchdriver "$probe" play >"$work/silent.txt" 2>"$work/silent.err"
+check "no device gives a silent speaker" grep -qx silent "$work/silent.txt"
+check "and no messages" test ! -s "$work/silent.err"
+exit $fail

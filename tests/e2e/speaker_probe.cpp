@@ -1,0 +1,105 @@
+// Test-only program for the speaker's end-to-end check.
+//   speaker_probe play              plays a known tone sequence through
+//                                   OpenSpeaker(), printing the device format
+//   speaker_probe analyze FILE RATE lists the tones in a raw mono s16le file:
+//                                   start and length in ms, frequency in Hz
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/speaker.h"
+
+namespace {
+
+zq::Millis NowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SleepUntil(zq::Millis t) {
+  std::this_thread::sleep_until(
+      std::chrono::steady_clock::time_point(std::chrono::milliseconds(t)));
+}
+
+// The sequence the end-to-end script expects: tones as the console sends
+// them (off, on, pause, off), each stamped with its planned time.
+int Play() {
+  auto speaker = zq::OpenSpeaker();
+  std::printf("%s\n", speaker->Description().c_str());
+  std::fflush(stdout);
+  struct Step {
+    int frequency;  // 0 = a pause in silence
+    int length_ms;
+  };
+  const Step steps[] = {{440, 300}, {0, 200},  {1000, 200}, {2000, 100},
+                        {0, 100},   {3000, 5}, {0, 300}};
+  zq::Millis t = NowMillis() + 50;
+  SleepUntil(t);
+  for (const Step& step : steps) {
+    speaker->Event(0, t);
+    if (step.frequency != 0) speaker->Event(step.frequency, t);
+    t += step.length_ms;
+    SleepUntil(t);
+  }
+  speaker->Event(0, t);
+  SleepUntil(t + 100);
+  return 0;
+}
+
+int Analyze(const char* path, int rate) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return 1;
+  }
+  std::vector<int16_t> s;
+  unsigned char bytes[2];
+  while (in.read(reinterpret_cast<char*>(bytes), 2)) {
+    s.push_back(static_cast<int16_t>(bytes[0] | (bytes[1] << 8)));
+  }
+  // A tone is a run of non-zero samples; a square wave is never zero while
+  // it sounds (resampling may smear it, so a few zeros inside are allowed).
+  const size_t max_hole = static_cast<size_t>(rate / 2000);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    size_t j = i;
+    while (j < s.size()) {
+      if (s[j] != 0) {
+        end = j + 1;
+      } else if (j - end >= max_hole) {
+        break;
+      }
+      ++j;
+    }
+    int changes = 0;
+    for (size_t k = i + 1; k < end; ++k) {
+      if ((s[k] > 0) != (s[k - 1] > 0) && s[k] != 0) ++changes;
+    }
+    const double length = static_cast<double>(end - i) * 1000.0 / rate;
+    std::printf("tone %.2f %.2f %.0f\n", static_cast<double>(i) * 1000.0 / rate, length,
+                changes / 2.0 / (length / 1000.0));
+    i = end;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "play") return Play();
+  if (mode == "analyze" && argc == 4) return Analyze(argv[2], std::atoi(argv[3]));
+  std::fprintf(stderr, "usage: speaker_probe play | analyze FILE RATE\n");
+  return 2;
+}
