@@ -60,13 +60,7 @@ void Console::NewLine() {
 }
 
 std::optional<KeyEvent> Console::Peek() {
-  if (lookahead_) return lookahead_;
-  // The scramble polls the keyboard after every draw, thousands of times in a
-  // millisecond; one look at the real keyboard per millisecond is enough.
-  const Millis now = backend_.Now();
-  if (now == last_empty_poll_) return std::nullopt;
-  lookahead_ = backend_.PollKey();
-  if (!lookahead_) last_empty_poll_ = now;
+  if (!lookahead_) lookahead_ = backend_.PollKey();
   return lookahead_;
 }
 

@@ -85,7 +85,6 @@ class Console {
   std::optional<KeyEvent> lookahead_;
   std::optional<uint8_t> pending_scan_;
   Millis last_deadline_ = -1'000'000;
-  Millis last_empty_poll_ = -1;
 };
 
 }  // namespace zq

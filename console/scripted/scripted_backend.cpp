@@ -49,12 +49,17 @@ void ScriptedBackend::CheckEnd() {
 
 std::optional<KeyEvent> ScriptedBackend::PollKey() {
   ++poll_count_;
+  // Work that polls without ever pausing (a search, a scramble) still takes
+  // time: every 64 polls in a row cost a virtual millisecond, so keys timed
+  // after it arrive.
+  if (++polls_since_sleep_ % kPollsPerMillisecond == 0) ++now_;
   if (next_ < script_.size() && script_[next_].at <= now_) return script_[next_++].key;
   CheckEnd();
   return std::nullopt;
 }
 
 std::optional<KeyEvent> ScriptedBackend::WaitKey() {
+  polls_since_sleep_ = 0;
   // Ctrl-C wakes the wait at its own time and leaves the next key unread.
   const Millis wake = next_ < script_.size() ? script_[next_].at : LastScriptTime() + linger_;
   if (break_at_ && *break_at_ <= wake) {
@@ -70,6 +75,7 @@ std::optional<KeyEvent> ScriptedBackend::WaitKey() {
 }
 
 void ScriptedBackend::SleepUntil(Millis t) {
+  polls_since_sleep_ = 0;
   now_ = std::max(now_, t);
   // A game that only ever sleeps (an endless animation) still ends.
   if (next_ >= script_.size() && now_ >= LastScriptTime() + linger_ + 60'000) throw ScriptEnded{};
