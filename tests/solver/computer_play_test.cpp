@@ -322,14 +322,52 @@ TEST_F(ComputerPlayTest, EscDuringAReplayFinishesItAndKeepsOnlyCommittedMoves) {
   // From here the third step commits branch 1's two moves, Up and Right; the
   // fourth would commit branch 2's Down.
   Play({kRight, kRight, kDown, kLeft, kLeft});
-  backend.KeyAt(1, KeyEvent{false, 27});  // pressed while the first move waits
+  // Both keys are pressed while the first replayed move waits. The replay
+  // reads one after each move: "-" slows the second move down at once, Esc
+  // comes after it.
+  backend.KeyAt(1, KeyEvent{false, '-'});
+  backend.KeyAt(2, KeyEvent{false, 27});
   ComputerPlay(g);
   EXPECT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
-  EXPECT_EQ(backend.Now(), 1000);  // both moves of the replay were paced
+  EXPECT_EQ(backend.Now(), 500 + 600);
+  EXPECT_EQ(g.replay_delay, 600);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
   EXPECT_TRUE(g.queue_1.IsEmpty());
   EXPECT_TRUE(g.queue_2.IsEmpty());
   EXPECT_EQ(ShownAt(8), "\xDB\xDB");  // the blank
   EXPECT_EQ(ShownAt(9), " 7");
+}
+
+TEST_F(ComputerPlayTest, ABranchOnTheGoalIsReplayedBranchOneFirst) {
+  Play({kRight});  // 1 2 3 / 4 5 6 / 7 _ 8
+  {
+    // Only branch 2 is on the goal.
+    ComputerSearch search;
+    StartSearch(g, search);
+    BranchPlays(search.branch_1, kRight);
+    BranchPlays(search.branch_2, kLeft);
+    SearchStep(g, search);
+    EXPECT_TRUE(search.stop_requested);
+    EXPECT_TRUE(IsSolved(g, g.play, g.goal));
+    EXPECT_EQ(search.replayed_moves, 1);
+    EXPECT_TRUE(g.queue_1.IsEmpty());
+    EXPECT_TRUE(g.queue_2.IsEmpty());
+    EndSearch(g, search);
+  }
+  Play({kRight});
+  {
+    // Both are; branch 2 took the long way round, branch 1's one move wins.
+    ComputerSearch search;
+    StartSearch(g, search);
+    BranchPlays(search.branch_1, kLeft);
+    for (Direction d : {kLeft, kRight, kLeft}) BranchPlays(search.branch_2, d);
+    SearchStep(g, search);
+    EXPECT_TRUE(IsSolved(g, g.play, g.goal));
+    EXPECT_EQ(search.replayed_moves, 1);
+    EXPECT_EQ(backend.Now(), 1000);  // one paced move each time
+    EXPECT_TRUE(g.queue_2.IsEmpty());
+    EndSearch(g, search);
+  }
 }
 
 TEST_F(ComputerPlayTest, DelayKeysMoveInStepsOfOneHundredBetweenZeroAndEleven) {

@@ -1,0 +1,77 @@
+// Speed of the computer player's search: one step (two goal tests, eight
+// trial moves with their distances, the picks, the branch moves and any
+// replay, unpaced) and the scoring of one branch alone, per board size.
+#include <benchmark/benchmark.h>
+
+#include <limits>
+
+#include "console/console.h"
+#include "console/scripted/scripted_backend.h"
+#include "core/shuffle.h"
+#include "display/playfield.h"
+#include "game/game_state.h"
+#include "solver/computer_play.h"
+#include "solver/move_queue.h"
+
+namespace zq {
+namespace {
+
+// A headless game on a scripted console whose clock never moves.
+struct Headless {
+  explicit Headless(int16_t n) {
+    backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
+    con.SeedRandom();
+    con.SetTextMode(1);
+    g.size = n;
+    g.replay_delay = 0;
+    ComputeBoardOrigin(g);
+    ResetBoard(g, g.goal);
+  }
+  void NewRound() {
+    ResetBoard(g, g.play);
+    ScrambleBoard(g, g.play, static_cast<int32_t>(g.size) * g.size * g.size * g.size, false);
+  }
+  ScriptedBackend backend;
+  Console con{backend, ConsoleOptions{{}, 4242}};
+  GameState g{con};
+};
+
+void BM_SearchStep(benchmark::State& state) {
+  Headless h(static_cast<int16_t>(state.range(0)));
+  h.NewRound();
+  ComputerSearch search;
+  StartSearch(h.g, search);
+  int64_t rounds = 1;
+  for (auto _ : state) {
+    SearchStep(h.g, search);
+    if (search.stop_requested) {
+      state.PauseTiming();
+      EndSearch(h.g, search);
+      h.NewRound();
+      StartSearch(h.g, search);
+      ++rounds;
+      state.ResumeTiming();
+    }
+  }
+  EndSearch(h.g, search);
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rounds"] = static_cast<double>(rounds);
+}
+BENCHMARK(BM_SearchStep)->DenseRange(3, 10);
+
+void BM_ScoreMoves(benchmark::State& state) {
+  Headless h(static_cast<int16_t>(state.range(0)));
+  h.NewRound();
+  ScoreTable table{};
+  for (auto _ : state) {
+    ScoreMoves(h.g, table, 1, h.g.play, kNoDirection);
+    benchmark::DoNotOptimize(table);
+  }
+}
+BENCHMARK(BM_ScoreMoves)->DenseRange(3, 10);
+
+}  // namespace
+}  // namespace zq
+
+BENCHMARK_MAIN();

@@ -1,0 +1,204 @@
+// Figures for the computer player: for each board size, many boards
+// scrambled as a round sets them up, played headless (no pauses) by the
+// real search until solved or a step limit. Prints a Markdown table.
+//
+//   solver_table [--boards 200] [--limit 1000000] [--threads 8] [--sizes 3-10]
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted/scripted_backend.h"
+#include "core/shuffle.h"
+#include "display/playfield.h"
+#include "game/game_state.h"
+#include "solver/computer_play.h"
+#include "solver/move_queue.h"
+
+namespace zq {
+namespace {
+
+struct Options {
+  int boards = 200;
+  int64_t limit = 1'000'000;
+  int threads = 8;
+  int first_size = 3;
+  int last_size = 10;
+};
+
+struct BoardResult {
+  bool solved = false;
+  int64_t steps = 0;
+  int64_t replayed = 0;
+  int64_t longest_queue = 0;
+  int64_t peak_nodes = 0;   // both queues together
+  int64_t final_nodes = 0;  // both queues when the run stopped
+  double seconds = 0;
+  int64_t heap_peak = -1;  // bytes in use above the start, when measured
+};
+
+uint64_t SeedFor(int n, int board) { return 1'000'003ULL * static_cast<uint64_t>(n) + board; }
+
+BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap) {
+  ScriptedBackend backend;
+  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
+  Console con(backend, ConsoleOptions{{}, seed});
+  con.SeedRandom();
+  GameState g(con);
+  g.size = n;
+  g.replay_delay = 0;
+  con.SetTextMode(1);
+  ComputeBoardOrigin(g);
+  ResetBoard(g, g.goal);
+  ResetBoard(g, g.play);
+  ScrambleBoard(g, g.play, static_cast<int32_t>(n) * n * n * n, false);
+
+  BoardResult r;
+  const size_t heap_base = measure_heap ? mallinfo2().uordblks : 0;
+  size_t heap_peak = 0;
+  ComputerSearch search;
+  StartSearch(g, search);
+  const auto start = std::chrono::steady_clock::now();
+  while (!search.stop_requested && search.steps < limit) {
+    SearchStep(g, search);
+    const int64_t nodes = search.branch_1.queued + search.branch_2.queued;
+    if (nodes > r.peak_nodes) {
+      r.peak_nodes = nodes;
+      if (measure_heap) heap_peak = std::max(heap_peak, mallinfo2().uordblks - heap_base);
+    }
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.solved = search.stop_requested && IsSolved(g, g.play, g.goal);
+  r.steps = search.steps;
+  r.replayed = search.replayed_moves;
+  r.longest_queue = search.longest_queue;
+  r.final_nodes = search.branch_1.queued + search.branch_2.queued;
+  if (measure_heap) r.heap_peak = static_cast<int64_t>(heap_peak);
+  EndSearch(g, search);
+  return r;
+}
+
+template <typename T>
+T Median(std::vector<T> v) {
+  if (v.empty()) return T{};
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Bytes(double b) {
+  char buf[32];
+  if (b >= 1024.0 * 1024.0)
+    std::snprintf(buf, sizeof buf, "%.1f MiB", b / (1024.0 * 1024.0));
+  else if (b >= 1024.0)
+    std::snprintf(buf, sizeof buf, "%.1f KiB", b / 1024.0);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f B", b);
+  return buf;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const char* value = argv[i + 1];
+    if (key == "--boards") o.boards = std::atoi(value);
+    if (key == "--limit") o.limit = std::atoll(value);
+    if (key == "--threads") o.threads = std::max(1, std::atoi(value));
+    if (key == "--sizes") std::sscanf(value, "%d-%d", &o.first_size, &o.last_size);
+  }
+  return o;
+}
+
+}  // namespace
+}  // namespace zq
+
+int main(int argc, char** argv) {
+  using namespace zq;
+  const Options o = Parse(argc, argv);
+  // A node is 16 bytes; glibc hands out at least a 32-byte chunk for it.
+  const size_t node_bytes = sizeof(QueueNode);
+  void* probe = std::malloc(node_bytes);
+  const size_t chunk_bytes = malloc_usable_size(probe) + sizeof(size_t);
+  std::free(probe);
+
+  std::printf(
+      "boards per size %d, step limit %lld, %d threads; sizeof(QueueNode) %zu, "
+      "heap chunk per node %zu\n\n",
+      o.boards, static_cast<long long>(o.limit), o.threads, node_bytes, chunk_bytes);
+  std::printf(
+      "| N | solved | median steps | median replayed | longest queue | peak nodes | "
+      "peak memory (payload / with malloc) | unsolved: median nodes left | steps/s |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::fflush(stdout);
+
+  int worst_n = 0;
+  int worst_board = 0;
+  int64_t worst_nodes = -1;
+  for (int n = o.first_size; n <= o.last_size; ++n) {
+    std::vector<BoardResult> results(static_cast<size_t>(o.boards));
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < o.threads; ++t) {
+      pool.emplace_back([&] {
+        for (int i = next++; i < o.boards; i = next++)
+          results[static_cast<size_t>(i)] =
+              RunBoard(static_cast<int16_t>(n), SeedFor(n, i), o.limit, false);
+      });
+    }
+    for (std::thread& t : pool) t.join();
+
+    std::vector<int64_t> steps, replayed, left;
+    int64_t longest = 0, peak = 0, total_steps = 0;
+    double seconds = 0;
+    for (int i = 0; i < o.boards; ++i) {
+      const BoardResult& r = results[static_cast<size_t>(i)];
+      if (r.solved) {
+        steps.push_back(r.steps);
+        replayed.push_back(r.replayed);
+      } else {
+        left.push_back(r.final_nodes);
+      }
+      longest = std::max(longest, r.longest_queue);
+      if (r.peak_nodes > peak) peak = r.peak_nodes;
+      if (r.peak_nodes > worst_nodes) {
+        worst_nodes = r.peak_nodes;
+        worst_n = n;
+        worst_board = i;
+      }
+      total_steps += r.steps;
+      seconds += r.seconds;
+    }
+    std::printf("| %d | %zu/%d (%.1f%%) | %lld | %lld | %lld | %lld | %s / %s | %s | %.3g |\n", n,
+                steps.size(), o.boards, 100.0 * static_cast<double>(steps.size()) / o.boards,
+                static_cast<long long>(Median(steps)), static_cast<long long>(Median(replayed)),
+                static_cast<long long>(longest), static_cast<long long>(peak),
+                Bytes(static_cast<double>(peak * static_cast<int64_t>(node_bytes))).c_str(),
+                Bytes(static_cast<double>(peak * static_cast<int64_t>(chunk_bytes))).c_str(),
+                left.empty() ? "-" : std::to_string(Median(left)).c_str(),
+                static_cast<double>(total_steps) / seconds);
+    std::fflush(stdout);
+  }
+
+  // The estimate checked against the allocator itself, on the board whose
+  // queues grew most (run again alone, so the main arena sees it all).
+  if (worst_nodes > 0) {
+    const BoardResult r =
+        RunBoard(static_cast<int16_t>(worst_n), SeedFor(worst_n, worst_board), o.limit, true);
+    std::printf(
+        "\nlargest queues: N %d board %d, %lld nodes; heap in use at the peak %s "
+        "(%.1f bytes per node)\n",
+        worst_n, worst_board, static_cast<long long>(r.peak_nodes),
+        Bytes(static_cast<double>(r.heap_peak)).c_str(),
+        r.peak_nodes > 0 ? static_cast<double>(r.heap_peak) / r.peak_nodes : 0.0);
+  }
+  return 0;
+}

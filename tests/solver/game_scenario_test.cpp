@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/harness.h"
+
+namespace zq {
+namespace {
+
+using namespace zq::testing;
+
+// Level 1 on the game's own scrambled board (this seed gives one the search
+// solves), F6, and nothing else: the computer's replay solves the board, the
+// round is celebrated as solved, and the next start screen offers the levels
+// above it.
+TEST(ComputerPlayScenario, FSixSolvesTheFirstLevelAndTheNextQuestionStartsAtTwo) {
+  Harness h({"nosound"}, 2);
+  AnswerFirstStart(h.backend, '1');
+  h.backend.Extended(kF6, 4000);
+  // No more keys: the replay and the celebration run on their own, and the
+  // script ends at the next level question.
+  h.backend.SetLinger(600'000);
+  h.backend.RecordFrames(true);
+
+  bool solved_by_computer = false;
+  int16_t size_when_played = 0;
+  bool practice_during_play = false;
+  h.g.after_command = [&](const GameState& gs) {
+    if (!gs.computer_played) return;
+    size_when_played = gs.size;
+    solved_by_computer = BoardsEqual(gs, gs.play, gs.goal);
+    practice_during_play = gs.practice_mode;
+  };
+
+  const std::optional<int> code = h.Run();
+  EXPECT_FALSE(code.has_value()) << "the game ended instead of asking for the next level";
+  ASSERT_EQ(size_when_played, 3);
+  EXPECT_TRUE(solved_by_computer);
+  EXPECT_FALSE(practice_during_play);  // given back when play ended
+  EXPECT_TRUE(h.g.queue_1.IsEmpty());
+  EXPECT_TRUE(h.g.queue_2.IsEmpty());
+  EXPECT_EQ(h.g.last_solved_level, 1);
+  int praised = 0;
+  for (bool used : h.g.praise_used) praised += used ? 1 : 0;
+  EXPECT_EQ(praised, 1);  // celebrated once
+
+  // While the computer played, the title bar said so.
+  bool practice_title_seen = false;
+  bool next_question_seen = false;
+  for (const Frame& f : h.backend.Frames()) {
+    if (f.screen.Width() == 40 && f.screen.RowText(1).find("Practice Mode") != std::string::npos)
+      practice_title_seen = true;
+    if (f.screen.Width() == 80 && f.at > 4000 && Slice(f.screen, 7, 32, 44) == "Level (2-8) ?")
+      next_question_seen = true;
+  }
+  EXPECT_TRUE(practice_title_seen);
+  EXPECT_TRUE(next_question_seen);
+  EXPECT_EQ(Slice(h.Screen(), 7, 32, 44), "Level (2-8) ?");
+}
+
+}  // namespace
+}  // namespace zq
