@@ -1,0 +1,641 @@
+#include "console/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include "console/cp437.h"
+
+namespace zq {
+
+namespace {
+
+using terminal::TermCell;
+
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = kScreenRows;
+constexpr int kEscDelayMs = 25;
+constexpr std::string_view kTooSmall = "Terminal too small: Zanquilo needs 80 x 25.";
+
+// What signal handlers reach. A handler can only see process-wide state, so
+// this is the one place the back end keeps any; Create allows a single
+// active TerminalBackend, which owns it while it lives.
+struct SignalState {
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t break_pending = 0;
+  volatile sig_atomic_t termination = 0;  // signal number, 0 = none
+  int wake_read = -1;
+  int wake_write = -1;
+  termios saved_termios{};
+  bool have_termios = false;
+  // Leaves keypad mode and the alternate screen, resets colours, shows the
+  // cursor: written by the crash handler, which cannot call curses.
+  char restore_sequence[256] = {};
+  size_t restore_length = 0;
+  struct sigaction previous[NSIG] = {};
+  struct sigaction curses_winch {};
+  // SIGWINCH and SIGTSTP as they were before ncurses took them.
+  struct sigaction original_winch {};
+  struct sigaction original_tstp {};
+};
+SignalState g_signals;
+
+constexpr int kBreakSignals[] = {SIGINT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+
+void Wake() {
+  const int saved = errno;
+  if (g_signals.wake_write >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(g_signals.wake_write, &byte, 1);
+  }
+  errno = saved;
+}
+
+void OnBreak(int) {
+  g_signals.break_pending = 1;
+  Wake();
+}
+
+void OnEnd(int signo) {
+  g_signals.termination = signo;
+  Wake();
+}
+
+void OnWinch(int signo) {
+  // ncurses' own handler notes the resize (KEY_RESIZE follows); waking the
+  // wait loop lets it be seen at once.
+  const auto& next = g_signals.curses_winch;
+  if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
+    next.sa_handler(signo);
+  Wake();
+}
+
+void OnCrash(int signo) {
+  // Only async-signal-safe calls: put the terminal back, then die the way
+  // the signal would have (SA_RESETHAND restored the default action).
+  if (g_signals.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.saved_termios);
+  if (g_signals.restore_length > 0) {
+    [[maybe_unused]] ssize_t n =
+        write(STDOUT_FILENO, g_signals.restore_sequence, g_signals.restore_length);
+  }
+  raise(signo);
+}
+
+void Install(int signo, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signo, &action, &g_signals.previous[signo]);
+}
+
+void Uninstall(int signo) { sigaction(signo, &g_signals.previous[signo], nullptr); }
+
+// Appends a terminfo string without its padding marks ("$<5>").
+void AppendCapability(const char* name) {
+  char* cap = tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  for (const char* p = cap; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close != nullptr) {
+        p = close;
+        continue;
+      }
+    }
+    if (g_signals.restore_length + 1 >= sizeof g_signals.restore_sequence) return;
+    g_signals.restore_sequence[g_signals.restore_length++] = *p;
+  }
+}
+
+void DrainWake() {
+  char buffer[64];
+  while (read(g_signals.wake_read, buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Sequences that terminals send when the terminal description in TERM does
+// not match them (a vt100 description on an xterm, a linux console, rxvt).
+struct FallbackKey {
+  const char* sequence;
+  int key;
+};
+constexpr FallbackKey kFallbackKeys[] = {
+    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
+    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
+    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033[E", KEY_B2},
+    {"\033OE", KEY_B2},      {"\033[G", KEY_B2},      {"\033OM", KEY_ENTER},
+    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},
+    {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},
+    {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},  {"\033[[A", KEY_F(1)},
+    {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
+    {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[Z", KEY_BTAB},
+};
+
+// Without a UTF-8 locale ncursesw cannot show the code page's glyphs; curses'
+// own line-drawing set stands in for the frames and blocks, ASCII for the
+// rest of the printable range.
+chtype AcsFor(uint8_t ch) {
+  switch (ch) {
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD:
+      return ACS_LRCORNER;
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7:
+      return ACS_LTEE;
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6:
+      return ACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return ACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return ACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return ACS_PLUS;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return ACS_BLOCK;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0xF8:
+      return ACS_DEGREE;
+    case 0xF1:
+      return ACS_PLMINUS;
+    case 0xFE:
+      return ACS_BULLET;
+    default:
+      if (ch >= 0x20 && ch < 0x7F) return ch;
+      return ch == 0 ? ' ' : '?';
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool IsFullBlock(uint8_t ch) { return ch == 0xDB; }
+
+}  // namespace
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Create(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (g_signals.active) {
+    error = "the terminal is already in use by this program";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
+  if (!backend->Start(error)) return nullptr;
+  return backend;
+}
+
+bool TerminalBackend::Start(std::string& error) {
+  // The locale first: ncursesw needs it to write UTF-8.
+  std::setlocale(LC_ALL, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // Audio before curses, so whatever the audio library prints lands on the
+  // normal screen rather than in the middle of the game.
+#ifdef ZQ_HAVE_SDL
+  speaker_ = OpenSpeaker();
+#endif
+
+  g_signals.have_termios = tcgetattr(STDIN_FILENO, &g_signals.saved_termios) == 0;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  g_signals.wake_read = fds[0];
+  g_signals.wake_write = fds[1];
+  g_signals.break_pending = 0;
+  g_signals.termination = 0;
+  g_signals.restore_length = 0;
+  g_signals.active = 1;
+
+  // Our handlers go in before curses starts, so that ncurses, which only
+  // takes signals still at their default, leaves them to us (it keeps
+  // SIGTSTP: suspend and repaint on resume).
+  for (int s : kBreakSignals) Install(s, OnBreak, 0);
+  for (int s : kEndSignals) Install(s, OnEnd, 0);
+  for (int s : kCrashSignals) Install(s, OnCrash, SA_RESETHAND | SA_NODEFER);
+
+  sigaction(SIGWINCH, nullptr, &g_signals.original_winch);
+  sigaction(SIGTSTP, nullptr, &g_signals.original_tstp);
+  const char* term = std::getenv("TERM");
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    Restore();
+    return false;
+  }
+  set_term(screen_);
+
+  // ncurses installed its resize handler in newterm; ours wraps it to wake
+  // the wait loop as well.
+  struct sigaction winch {};
+  sigaction(SIGWINCH, nullptr, &winch);
+  g_signals.curses_winch = winch;
+  Install(SIGWINCH, OnWinch, SA_RESTART);
+
+  AppendCapability("rmkx");
+  AppendCapability("sgr0");
+  AppendCapability("rmcup");
+  AppendCapability("cnorm");
+
+  cbreak();  // keeps ISIG: Ctrl-C still raises SIGINT
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscDelayMs);
+  leaveok(stdscr, FALSE);
+  for (const FallbackKey& k : kFallbackKeys)
+    if (key_defined(k.sequence) == 0) define_key(k.sequence, k.key);
+
+  colour_ = has_colors();
+  if (colour_) {
+    start_color();  // the terminal's own palette: no init_color
+    colours_ = COLORS;
+  }
+  cursor_shown_ = -1;
+  erase();
+  refresh();
+  return true;
+}
+
+void TerminalBackend::Restore() {
+  if (!g_signals.active) return;
+  if (screen_ != nullptr) {
+    endwin();
+    // endwin restores the modes it saved in newterm; set ours as well so
+    // that the terminal is exactly as we found it.
+    if (g_signals.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.saved_termios);
+    std::fflush(stdout);
+  }
+  for (int s : kBreakSignals) Uninstall(s);
+  for (int s : kEndSignals) Uninstall(s);
+  for (int s : kCrashSignals) Uninstall(s);
+  if (screen_ != nullptr) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    sigaction(SIGWINCH, &g_signals.original_winch, nullptr);
+    sigaction(SIGTSTP, &g_signals.original_tstp, nullptr);
+  }
+  close(g_signals.wake_read);
+  close(g_signals.wake_write);
+  g_signals.wake_read = g_signals.wake_write = -1;
+  g_signals.active = 0;
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (!finished_) Restore();
+}
+
+void TerminalBackend::Finish(const TextScreen& final_screen, int exit_code) {
+  if (finished_) return;
+  finished_ = true;
+  Restore();
+  if (exit_code != 0) return;
+  for (int row = 1; row <= final_screen.Height(); ++row) {
+    std::string line;
+    for (int col = 1; col <= final_screen.Width(); ++col) {
+      const char32_t c = Cp437ToUnicode(final_screen.At(col, row).ch);
+      if (utf8_) {
+        AppendUtf8(line, c);
+      } else {
+        line.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// --- time and speaker ---
+
+Millis TerminalBackend::Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TerminalBackend::SleepUntil(Millis t) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline{std::chrono::milliseconds(t)};
+  for (;;) {
+    if (g_signals.termination) return;
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                           static_cast<long>(ns % 1'000'000'000)};
+    pollfd wake{g_signals.wake_read, POLLIN, 0};
+    if (ppoll(&wake, 1, &timeout, nullptr) > 0) DrainWake();
+  }
+}
+
+void TerminalBackend::Speaker(int frequency, Millis at) {
+  if (speaker_) speaker_->Event(frequency, at);
+}
+
+// --- signals ---
+
+bool TerminalBackend::TakeBreak() {
+  if (!g_signals.break_pending) return false;
+  g_signals.break_pending = 0;
+  return true;
+}
+
+std::optional<int> TerminalBackend::PendingTermination() {
+  if (g_signals.termination) return 128 + g_signals.termination;
+  return std::nullopt;
+}
+
+// --- keys ---
+
+std::optional<TerminalBackend::RawKey> TerminalBackend::ReadRaw() {
+  if (pushback_) {
+    RawKey key = *pushback_;
+    pushback_.reset();
+    return key;
+  }
+  wint_t ch = 0;
+  const int result = get_wch(&ch);
+  if (result == ERR) return std::nullopt;
+  return RawKey{result == KEY_CODE_YES, static_cast<uint32_t>(ch)};
+}
+
+// An escape sequence that ncurses did not recognise arrives as Esc and the
+// rest of its bytes. The rest is swallowed here so that it never reads as
+// Esc (quit) followed by stray characters.
+void TerminalBackend::SwallowUnknownSequence(uint32_t introducer) {
+  if (introducer == 'O') {  // SS3: one more byte
+    ReadRaw();
+    return;
+  }
+  // CSI: parameter and intermediate bytes up to a final byte.
+  for (;;) {
+    auto next = ReadRaw();
+    if (!next) return;
+    if (next->function_key) {
+      pushback_ = next;
+      return;
+    }
+    if (next->value < 0x20 || next->value > 0x3F) {
+      if (next->value < 0x40 || next->value > 0x7E) pushback_ = next;
+      return;
+    }
+  }
+}
+
+std::optional<KeyEvent> TerminalBackend::PollKey() {
+  if (screen_ == nullptr) return std::nullopt;
+  for (;;) {
+    auto raw = ReadRaw();
+    if (!raw) return std::nullopt;
+    if (raw->function_key && raw->value == KEY_RESIZE) {
+      OnResize();
+      continue;
+    }
+    if (!raw->function_key && raw->value == 27) {
+      // ncurses has waited its escape delay already: whatever follows at
+      // once belongs to the same burst.
+      auto next = ReadRaw();
+      if (next && !next->function_key && (next->value == '[' || next->value == 'O')) {
+        SwallowUnknownSequence(next->value);
+        continue;
+      }
+      if (next) pushback_ = next;
+      return KeyEvent{false, 27};
+    }
+    if (auto key = terminal::MapCursesKey(raw->function_key, raw->value)) return key;
+  }
+}
+
+std::optional<KeyEvent> TerminalBackend::WaitKey() {
+  if (screen_ == nullptr) return std::nullopt;
+  for (;;) {
+    if (auto key = PollKey()) return key;
+    if (g_signals.break_pending || g_signals.termination) return std::nullopt;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signals.wake_read, POLLIN, 0}};
+    const int n = poll(fds, 2, -1);
+    if (n < 0) {
+      if (errno == EINTR) return std::nullopt;
+      continue;
+    }
+    if (fds[1].revents & POLLIN) DrainWake();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // The terminal went away: end as a hangup would.
+      g_signals.termination = SIGHUP;
+      return std::nullopt;
+    }
+    if (fds[1].revents & POLLIN) return std::nullopt;
+    // Readable with nothing to read is the end of the input, which would
+    // otherwise turn this wait into a spin.
+    int available = 0;
+    if ((fds[0].revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &available) == 0 &&
+        available == 0) {
+      g_signals.termination = SIGHUP;
+      return std::nullopt;
+    }
+  }
+}
+
+// --- screen ---
+
+short TerminalBackend::Pair(int fg, int bg) {
+  short& pair = pairs_[static_cast<size_t>(fg)][static_cast<size_t>(bg)];
+  if (pair != 0) return pair;
+  if (next_pair_ < COLOR_PAIRS &&
+      init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg)) == OK) {
+    pair = next_pair_++;
+    return pair;
+  }
+  // Out of pairs: the right background matters more than the foreground.
+  for (const auto& row : pairs_)
+    if (row[static_cast<size_t>(bg)] != 0) return row[static_cast<size_t>(bg)];
+  return 0;
+}
+
+void TerminalBackend::DrawCell(int y, int x, TermCell cell) {
+  const int fg = cell.attr & 0x0F;
+  const int bg = (cell.attr >> 4) & 0x07;
+  uint8_t ch = cell.ch;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (colour_) {
+    const auto cfg = terminal::MapPcColour(fg, colours_);
+    const auto cbg = terminal::MapPcColour(bg, colours_);
+    if (IsFullBlock(ch) && !cfg.bold) {
+      // A space on a background of the block's colour joins its
+      // neighbours without the seams some fonts leave between blocks.
+      ch = ' ';
+      pair = Pair(cfg.colour, cfg.colour);
+    } else {
+      pair = Pair(cfg.colour, cbg.colour);
+      if (cfg.bold) attrs |= A_BOLD;
+    }
+  } else {
+    if (fg & 8) attrs |= A_BOLD;
+    if (bg != 0) attrs |= A_REVERSE;
+  }
+  if (utf8_) {
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t glyph;
+    setcchar(&glyph, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &glyph);
+  } else {
+    attr_set(attrs, pair, nullptr);
+    mvaddch(y, x, AcsFor(ch));
+    attr_set(A_NORMAL, 0, nullptr);
+  }
+}
+
+void TerminalBackend::Render(bool full) {
+  if (!have_screen_) return;
+  if (COLS < kMinColumns || LINES < kMinRows) {
+    if (!too_small_ || full) {
+      too_small_ = true;
+      erase();
+      mvaddnstr(0, 0, kTooSmall.data(), std::min<int>(COLS, static_cast<int>(kTooSmall.size())));
+      curs_set(0);
+      cursor_shown_ = 0;
+      refresh();
+    }
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    full = true;
+  }
+  if (full) {
+    erase();
+    clearok(curscr, TRUE);
+  }
+  const TextScreen& s = last_screen_;
+  const int top = (LINES - kMinRows) / 2;
+  const int left = (COLS - kMinColumns) / 2;
+  const bool wide = s.Width() == 40;
+  std::array<TermCell, kMaxColumns> row_cells;
+  std::array<Cell, kMaxColumns> source;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= s.Width(); ++c) source[static_cast<size_t>(c - 1)] = s.At(c, r);
+    if (wide) {
+      terminal::MapWideRow(std::span<const Cell>(source.data(), 40), row_cells);
+    } else {
+      for (size_t c = 0; c < kMaxColumns; ++c)
+        row_cells[c] = TermCell{source[c].ch, source[c].attr};
+    }
+    auto& shown = shown_[static_cast<size_t>(r - 1)];
+    for (size_t c = 0; c < kMaxColumns; ++c) {
+      // A blank shows only its background: a colour change of its
+      // foreground alone needs no output.
+      TermCell& cell = row_cells[c];
+      if (colour_ && (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF))
+        cell = TermCell{' ', static_cast<uint8_t>((cell.attr & 0x70) | 0x07)};
+      if (!full && shown[c] == row_cells[c]) continue;
+      shown[c] = row_cells[c];
+      DrawCell(top + r - 1, left + static_cast<int>(c), row_cells[c]);
+    }
+  }
+  const int visible = s.CursorVisible() ? 1 : 0;
+  if (visible != cursor_shown_) {
+    curs_set(visible);
+    cursor_shown_ = visible;
+  }
+  if (visible) move(top + s.CursorRow() - 1, left + (s.CursorColumn() - 1) * (wide ? 2 : 1));
+  refresh();
+}
+
+void TerminalBackend::Present(const TextScreen& screen) {
+  if (screen_ == nullptr) return;
+  if (have_screen_ && screen.Version() == last_version_) return;
+  const bool first = !have_screen_;
+  last_screen_ = screen;
+  last_version_ = screen.Version();
+  have_screen_ = true;
+  Render(first);
+}
+
+void TerminalBackend::OnResize() { Render(true); }
+
+}  // namespace zq

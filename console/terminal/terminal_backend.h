@@ -1,0 +1,84 @@
+// The console in a terminal, through ncursesw: the text screen centred in
+// the terminal (a 40-column cell in two terminal columns), keys mapped to the
+// PC's codes, the speaker through the SDL audio device, and the terminal
+// given back as it was on every way out.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/speaker.h"
+#include "console/terminal/terminal_mapping.h"
+#include "console/text_screen.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace zq {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output. Returns nullptr
+  // with a one-line reason in `error` when they are not a terminal, the
+  // terminal type is unknown or another TerminalBackend is active.
+  static std::unique_ptr<TerminalBackend> Create(std::string& error);
+  // Gives the terminal back if Finish did not.
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void Present(const TextScreen& screen) override;
+  std::optional<KeyEvent> PollKey() override;
+  std::optional<KeyEvent> WaitKey() override;
+  Millis Now() override;
+  void SleepUntil(Millis t) override;
+  void Speaker(int frequency, Millis at) override;
+  bool IsColourDisplay() override { return colour_; }
+  bool TakeBreak() override;
+  std::optional<int> PendingTermination() override;
+  // Gives the terminal back; with exit code 0 the final screen's non-blank
+  // rows are then printed on the normal screen.
+  void Finish(const TextScreen& final_screen, int exit_code) override;
+
+ private:
+  TerminalBackend() = default;
+  bool Start(std::string& error);
+  void Restore();
+
+  // One raw result of get_wch.
+  struct RawKey {
+    bool function_key;
+    uint32_t value;
+  };
+  std::optional<RawKey> ReadRaw();
+  void SwallowUnknownSequence(uint32_t introducer);
+  void OnResize();
+  void Render(bool full);
+  void DrawCell(int y, int x, terminal::TermCell cell);
+  short Pair(int fg, int bg);
+
+  screen* screen_ = nullptr;
+  std::unique_ptr<zq::Speaker> speaker_;
+  bool finished_ = false;
+  bool colour_ = false;
+  bool utf8_ = false;
+  int colours_ = 0;
+
+  // Colour pairs, allocated as needed: pairs_[fg][bg] (0 = none yet).
+  std::array<std::array<short, 16>, 16> pairs_{};
+  short next_pair_ = 1;
+
+  // The last presented screen and what the terminal shows of it.
+  TextScreen last_screen_;
+  bool have_screen_ = false;
+  uint64_t last_version_ = 0;
+  std::array<std::array<terminal::TermCell, kMaxColumns>, kScreenRows> shown_{};
+  bool too_small_ = false;
+  int cursor_shown_ = -1;  // curs_set state, -1 unknown
+
+  std::optional<RawKey> pushback_;
+};
+
+}  // namespace zq

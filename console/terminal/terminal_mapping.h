@@ -1,0 +1,59 @@
+// The pure parts of the terminal back end: curses key codes to PC keys, PC
+// colours to curses colours, and how a 40-column cell fills two terminal
+// columns. Kept free of curses state so they can be tested as tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/backend.h"
+#include "console/text_screen.h"
+
+namespace zq::terminal {
+
+// One key as get_wch delivers it: `function_key` when get_wch returned
+// KEY_CODE_YES (value is a KEY_* code), else a character. The result is the
+// PC's key, or nothing for keys the PC has no code for (NUL, KEY_MOUSE,
+// characters outside code page 437 ...).
+std::optional<KeyEvent> MapCursesKey(bool function_key, uint32_t value);
+
+// PC colour 0-15 as curses shows it. PC colours put blue in bit 0, curses
+// puts red there, so bits 0 and 2 swap; bit 3 (bright) becomes colours 8-15
+// on a terminal with 16 colours, else A_BOLD on the dark colour.
+struct CursesColour {
+  int colour = 0;     // curses colour number
+  bool bold = false;  // bright foreground on an 8-colour terminal
+  bool operator==(const CursesColour&) const = default;
+};
+CursesColour MapPcColour(int pc_colour, int terminal_colours);
+
+// One terminal column's content: a code page 437 glyph and its PC attribute.
+struct TermCell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const TermCell&) const = default;
+};
+
+// A 40-column row shown in 80 terminal columns, so the board keeps the shape
+// of the PC's double-width characters:
+//  - a glyph sits in the left column of its cell, a space in the right one;
+//  - a line-drawing glyph with an arm to the right (─ ┌ ┬ ├ ┼ └ ┴, their
+//    double and mixed forms) continues with its horizontal line (─ or ═), so
+//    frames stay closed;
+//  - full, upper and lower blocks and the shades repeat; the left and right
+//    half blocks fill the half of the pair they cover;
+//  - a run of digits is one number: its digits stand side by side, the last
+//    one in the left column of its own cell, so " 7" and "42" both keep their
+//    units digit in the same terminal column (" 7" -> "  7 ", "42" -> " 42 ").
+//    The columns of the run the digits leave free are spaces in the colours
+//    of the cell they belong to.
+// `out` must hold twice as many cells as `row`.
+void MapWideRow(std::span<const Cell> row, std::span<TermCell> out);
+
+// The pair of terminal glyphs one 40-column cell becomes on its own (no digit
+// run around it): the rules above for a single cell.
+std::array<uint8_t, 2> WideGlyphs(uint8_t ch);
+
+}  // namespace zq::terminal

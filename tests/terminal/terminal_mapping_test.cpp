@@ -1,0 +1,220 @@
+// The terminal back end's pure mappings: keys, colours, and the 40-column
+// cell in two terminal columns.
+#include "console/terminal/terminal_mapping.h"
+
+#include <gtest/gtest.h>
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace zq::terminal {
+namespace {
+
+struct KeyCase {
+  const char* name;
+  bool function_key;
+  uint32_t value;
+  std::optional<KeyEvent> expected;
+};
+
+constexpr KeyEvent Scan(uint8_t code) { return KeyEvent{true, code}; }
+constexpr KeyEvent Plain(uint8_t code) { return KeyEvent{false, code}; }
+
+TEST(TerminalKeys, CursesCodesBecomePcCodes) {
+  const std::vector<KeyCase> cases = {
+      {"Up", true, KEY_UP, Scan(72)},
+      {"Down", true, KEY_DOWN, Scan(80)},
+      {"Left", true, KEY_LEFT, Scan(75)},
+      {"Right", true, KEY_RIGHT, Scan(77)},
+      {"Shift-Up", true, KEY_SR, Scan(72)},
+      {"Shift-Right", true, KEY_SRIGHT, Scan(77)},
+      {"F1", true, KEY_F(1), Scan(59)},
+      {"F5", true, KEY_F(5), Scan(63)},
+      {"F6", true, KEY_F(6), Scan(64)},
+      {"F10", true, KEY_F(10), Scan(68)},
+      {"F11", true, KEY_F(11), Scan(133)},
+      {"F12", true, KEY_F(12), Scan(134)},
+      {"Shift-F1 (F13)", true, KEY_F(13), Scan(84)},
+      {"Shift-F10 (F22)", true, KEY_F(22), Scan(93)},
+      {"Home", true, KEY_HOME, Scan(71)},
+      {"End", true, KEY_END, Scan(79)},
+      {"PgUp", true, KEY_PPAGE, Scan(73)},
+      {"PgDn", true, KEY_NPAGE, Scan(81)},
+      {"Insert", true, KEY_IC, Scan(82)},
+      {"Delete", true, KEY_DC, Scan(83)},
+      {"keypad 7", true, KEY_A1, Scan(71)},
+      {"keypad 9", true, KEY_A3, Scan(73)},
+      {"keypad 5", true, KEY_B2, Scan(76)},
+      {"keypad 1", true, KEY_C1, Scan(79)},
+      {"keypad 3", true, KEY_C3, Scan(81)},
+      {"Find (ESC [1~ on some terminals)", true, KEY_FIND, Scan(71)},
+      {"Select (ESC [4~ on some terminals)", true, KEY_SELECT, Scan(79)},
+      {"Shift-Tab", true, KEY_BTAB, Scan(15)},
+      {"keypad Enter", true, KEY_ENTER, Plain(13)},
+      {"Backspace key code", true, KEY_BACKSPACE, Plain(8)},
+      {"mouse", true, KEY_MOUSE, std::nullopt},
+      {"F30", true, KEY_F(30), std::nullopt},
+      {"Return", false, '\r', Plain(13)},
+      {"Return as LF", false, '\n', Plain(13)},
+      {"Tab", false, '\t', Plain(9)},
+      {"Esc", false, 27, Plain(27)},
+      {"Backspace as DEL", false, 0x7F, Plain(8)},
+      {"Backspace as BS", false, 8, Plain(8)},
+      {"Ctrl-A", false, 1, Plain(1)},
+      {"NUL", false, 0, std::nullopt},
+      {"space", false, ' ', Plain(32)},
+      {"a", false, 'a', Plain('a')},
+      {"Y", false, 'Y', Plain('Y')},
+      {"tilde", false, '~', Plain('~')},
+      {"e acute", false, 0xE9, Plain(0x82)},
+      {"u umlaut", false, 0xFC, Plain(0x81)},
+      {"box line", false, 0x2500, Plain(0xC4)},
+      {"pound", false, 0xA3, Plain(0x9C)},
+      {"euro (not in code page 437)", false, 0x20AC, std::nullopt},
+      {"emoji", false, 0x1F600, std::nullopt},
+      {"smiley maps to a control code only on screen", false, 0x263A, std::nullopt},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(MapCursesKey(c.function_key, c.value), c.expected) << c.name;
+  }
+}
+
+TEST(TerminalColours, PcOrderSwapsRedAndBlue) {
+  // PC 0..7: black blue green cyan red magenta brown light-grey.
+  const int expected_low[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  for (int terminal_colours : {8, 16, 256}) {
+    for (int pc = 0; pc < 8; ++pc) {
+      EXPECT_EQ(MapPcColour(pc, terminal_colours), (CursesColour{expected_low[pc], false}))
+          << "pc " << pc << " on " << terminal_colours;
+    }
+  }
+}
+
+TEST(TerminalColours, BrightIsColours8To15OrBold) {
+  struct Case {
+    int pc;
+    int colours;
+    CursesColour expected;
+  };
+  const std::vector<Case> cases = {
+      {8, 256, {8, false}},   {9, 256, {12, false}},  {10, 16, {10, false}}, {12, 16, {9, false}},
+      {14, 256, {11, false}}, {15, 256, {15, false}}, {8, 8, {0, true}},     {9, 8, {4, true}},
+      {11, 8, {6, true}},     {12, 8, {1, true}},     {14, 8, {3, true}},    {15, 8, {7, true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MapPcColour(c.pc, c.colours), c.expected) << "pc " << c.pc << " on " << c.colours;
+}
+
+// CP437 bytes to UTF-8, to write the tables in the glyphs a user sees.
+std::string Utf8(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  for (uint8_t b : bytes) {
+    const char32_t c = Cp437ToUnicode(b);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::vector<TermCell> Wide(const std::string& cp437, uint8_t attr = 0x1E) {
+  std::vector<Cell> row;
+  for (char c : cp437) row.push_back(Cell{static_cast<uint8_t>(c), attr});
+  std::vector<TermCell> out(row.size() * 2);
+  MapWideRow(row, out);
+  return out;
+}
+
+std::string WideText(const std::string& cp437) {
+  std::vector<uint8_t> glyphs;
+  for (const TermCell& t : Wide(cp437)) glyphs.push_back(t.ch);
+  return Utf8(glyphs);
+}
+
+TEST(TerminalWideCells, RowsKeepTheirShapeInTwoColumnsPerCell) {
+  struct Case {
+    std::string cells;  // CP437
+    std::string shown;  // UTF-8, two terminal columns per cell
+  };
+  const std::vector<Case> cases = {
+      {"\xDA\xC4\xC4\xC2", "┌─────┬─"},  // top piece of a board cell
+      {"\xC3\xC4\xC4\xC5", "├─────┼─"},
+      {"\xC5\xC4\xC4\xB4", "┼─────┤ "},
+      {"\xC0\xC4\xC4\xD9", "└─────┘ "},
+      {"\xC1\xC4\xC4\xBF", "┴─────┐ "},
+      {"\xB3 7\xB3", "│   7 │ "},  // " 7" and "42": units digit in the same column
+      {"\xB3"
+       "42\xB3",
+       "│  42 │ "},
+      {" 7", "  7 "},
+      {"10", " 10 "},
+      {"123", "  123 "},  // a longer number still reads as one
+      {"7 8", "7   8 "},  // separate digits stay in their own cells
+      {"\xC9\xCD\xCB\xCD\xBB", "╔═══╦═══╗ "},
+      {"\xCC\xCE\xB9", "╠═╬═╣ "},
+      {"\xC8\xCA\xBC", "╚═╩═╝ "},
+      {"\xD5\xD1\xB8", "╒═╤═╕ "},  // mixed forms continue with their own line
+      {"\xD6\xD2\xB7", "╓─╥─╖ "},
+      {"\xC6\xD8\xB5", "╞═╪═╡ "},
+      {"\xC7\xD7\xB6", "╟─╫─╢ "},
+      {"\xD4\xCF\xBE", "╘═╧═╛ "},
+      {"\xD3\xD0\xBD", "╙─╨─╜ "},
+      {"\xB3\xBA", "│ ║ "},
+      {"\xDB\xB2\xB1\xB0", "██▓▓▒▒░░"},
+      {"\xDF\xDC", "▀▀▄▄"},
+      {"\xDD\xDE", "█  █"},  // half blocks cover their half of the pair
+      {"Wow...", "W o w . . . "},
+      {std::string("\0", 1), "  "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WideText(c.cells), c.shown) << Utf8({c.cells.begin(), c.cells.end()});
+}
+
+TEST(TerminalWideCells, EveryGlyphWithARightArmAndOnlyThoseContinue) {
+  const std::set<uint8_t> single = {0xC4, 0xDA, 0xC2, 0xC3, 0xC5, 0xC0, 0xC1,
+                                    0xD6, 0xC7, 0xD2, 0xD7, 0xD3, 0xD0};
+  const std::set<uint8_t> dbl = {0xCD, 0xC9, 0xCB, 0xCC, 0xCE, 0xC8, 0xCA,
+                                 0xD5, 0xC6, 0xD1, 0xD8, 0xD4, 0xCF};
+  const std::set<uint8_t> repeat = {0xDB, 0xDC, 0xDF, 0xB0, 0xB1, 0xB2};
+  for (int b = 0; b < 256; ++b) {
+    const auto ch = static_cast<uint8_t>(b);
+    const auto glyphs = WideGlyphs(ch);
+    std::array<uint8_t, 2> expected = {ch, ' '};
+    if (single.count(ch)) expected[1] = 0xC4;
+    if (dbl.count(ch)) expected[1] = 0xCD;
+    if (repeat.count(ch)) expected[1] = ch;
+    if (ch == 0xDD) expected = {0xDB, ' '};
+    if (ch == 0xDE) expected = {' ', 0xDB};
+    EXPECT_EQ(glyphs, expected) << "byte " << b;
+  }
+}
+
+TEST(TerminalWideCells, EachColumnKeepsTheColoursOfItsGlyph) {
+  // A hint-coloured "42" after a frame bar, and " 7" in yellow on blue.
+  const std::vector<Cell> row = {{0xB3, 0x1F}, {'4', 0x1C}, {'2', 0x1D}, {' ', 0x1E}, {'7', 0x1E}};
+  std::vector<TermCell> out(row.size() * 2);
+  MapWideRow(row, out);
+  const std::vector<TermCell> expected = {
+      {0xB3, 0x1F}, {' ', 0x1F},  // bar, then the right half of its cell
+      {' ', 0x1C},  {'4', 0x1C}, {'2', 0x1D}, {' ', 0x1D},
+      {' ', 0x1E},  {' ', 0x1E}, {'7', 0x1E}, {' ', 0x1E},
+  };
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace
+}  // namespace zq::terminal
