@@ -25,8 +25,8 @@ void BM_SetUpRound(benchmark::State& state) {
     zq::SetUpRound(g);
     benchmark::DoNotOptimize(g.play);
   }
-  state.counters["polls_per_round"] =
-      benchmark::Counter(static_cast<double>(backend.PollCount()) / static_cast<double>(state.iterations()));
+  state.counters["polls_per_round"] = benchmark::Counter(static_cast<double>(backend.PollCount()) /
+                                                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SetUpRound)->ArgsProduct({{3, 6, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,7 @@ void ScriptedBackend::CheckEnd() {
 std::optional<KeyEvent> ScriptedBackend::PollKey() {
   ++poll_count_;
   // Work that polls without ever pausing (a search, a scramble) still takes
-  // time: every 64 polls in a row cost a virtual millisecond, so keys timed
+  // time: every 16 polls in a row cost a virtual millisecond, so keys timed
   // after it arrive.
   if (++polls_since_sleep_ % kPollsPerMillisecond == 0) ++now_;
   if (next_ < script_.size() && script_[next_].at <= now_) return script_[next_++].key;

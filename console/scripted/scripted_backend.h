@@ -86,7 +86,7 @@ class ScriptedBackend : public Backend {
   std::vector<SpeakerEvent> speaker_;
   int present_count_ = 0;
   int poll_count_ = 0;
-  static constexpr int kPollsPerMillisecond = 64;
+  static constexpr int kPollsPerMillisecond = 16;
   int polls_since_sleep_ = 0;
 };
 
