@@ -156,6 +156,17 @@ constexpr FallbackKey kFallbackKeys[] = {
     {"\033[Z", KEY_BTAB},
 };
 
+// ESC O <final> from the keypad in application mode (VT100, xterm).
+struct KeypadKey {
+  char final;
+  char character;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'k', '+'}, {'m', '-'},
+    {'j', '*'}, {'o', '/'}, {'n', '.'}, {'l', ','}, {'X', '='},
+};
+
 // Without a UTF-8 locale ncursesw cannot show the code page's glyphs; curses'
 // own line-drawing set stands in for the frames and blocks, ASCII for the
 // rest of the printable range.
@@ -327,8 +338,22 @@ bool TerminalBackend::Start(std::string& error) {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   leaveok(stdscr, FALSE);
+  // A sequence the description binds to a key we have no code for (one of
+  // its extended names) is taken over as well.
+  auto unused = [](const char* sequence) {
+    const int existing = key_defined(sequence);
+    return existing == 0 ||
+           (existing > 0 && !terminal::MapCursesKey(true, static_cast<uint32_t>(existing)));
+  };
   for (const FallbackKey& k : kFallbackKeys)
-    if (key_defined(k.sequence) == 0) define_key(k.sequence, k.key);
+    if (unused(k.sequence)) define_key(k.sequence, k.key);
+  // The keypad in application mode, where the description lacks it: the
+  // characters its keys are labelled with, as the PC's keypad gives them.
+  for (const KeypadKey& k : kKeypadKeys) {
+    const char sequence[] = {'\033', 'O', k.final, '\0'};
+    if (unused(sequence))
+      define_key(sequence, static_cast<int>(terminal::kCharKeyBase) + k.character);
+  }
 
   colour_ = has_colors();
   if (colour_) {

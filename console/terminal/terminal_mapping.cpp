@@ -20,6 +20,8 @@ std::optional<KeyEvent> MapFunctionKey(uint32_t key) {
   if (key == KEY_F(11)) return Scan(133);
   if (key == KEY_F(12)) return Scan(134);
   if (key >= KEY_F(13) && key <= KEY_F(22)) return Scan(static_cast<uint8_t>(84 + key - KEY_F(13)));
+  if (key >= kCharKeyBase && key < kCharKeyBase + 0x80)
+    return Plain(static_cast<uint8_t>(key - kCharKeyBase));
   if (key == KEY_F(23)) return Scan(135);
   if (key == KEY_F(24)) return Scan(136);
   switch (key) {

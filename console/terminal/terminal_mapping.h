@@ -19,6 +19,11 @@ namespace zq::terminal {
 // characters outside code page 437 ...).
 std::optional<KeyEvent> MapCursesKey(bool function_key, uint32_t value);
 
+// Key codes of our own for sequences that stand for a character: the keypad
+// in application mode sends ESC O p .. ESC O y for 0 .. 9, which few
+// terminal descriptions know. kCharKeyBase + c is the character c.
+inline constexpr uint32_t kCharKeyBase = 0x7F00;
+
 // PC colour 0-15 as curses shows it. PC colours put blue in bit 0, curses
 // puts red there, so bits 0 and 2 swap; bit 3 (bright) becomes colours 8-15
 // on a terminal with 16 colours, else A_BOLD on the dark colour.

@@ -11,7 +11,10 @@ PROBE="$BUILD_DIR/tests/console_probe"
 GAME="$BUILD_DIR/zanquilo"
 [[ -x "$PROBE" ]] || { echo "FAIL: $PROBE not built" >&2; exit 1; }
 
-SOCK="zq$$"
+# One tmux server per pane run (zq<pid>.<n>): a new server never races the
+# shutdown of the one before.
+RUN=0
+SOCK="zq$$.$RUN"
 WORK=$(mktemp -d)
 LOG="$WORK/probe.log"
 CURRENT="setup"
@@ -41,8 +44,11 @@ fail() {
 # screen can be read after the program is gone.
 start_pane() {
   tm kill-server 2>/dev/null || true
+  RUN=$((RUN + 1))
+  SOCK="zq$$.$RUN"
   rm -f "$LOG" "$WORK"/stty.* "$WORK/code"
   cat >"$WORK/run.sh" <<WRAP
+ulimit -c 0
 stty -g >"$WORK/stty.before"
 $1
 echo \$? >"$WORK/code.tmp"

@@ -58,6 +58,8 @@ TEST(TerminalKeys, CursesCodesBecomePcCodes) {
       {"Shift-Tab", true, KEY_BTAB, Scan(15)},
       {"keypad Enter", true, KEY_ENTER, Plain(13)},
       {"Backspace key code", true, KEY_BACKSPACE, Plain(8)},
+      {"application keypad 8", true, kCharKeyBase + '8', Plain('8')},
+      {"application keypad +", true, kCharKeyBase + '+', Plain('+')},
       {"mouse", true, KEY_MOUSE, std::nullopt},
       {"F30", true, KEY_F(30), std::nullopt},
       {"Return", false, '\r', Plain(13)},
