@@ -1,0 +1,68 @@
+// The PC's text screen as pixels: 640 x 400, 8 x 16 glyph cells in 80
+// columns, 16 x 16 in 40 columns (each glyph pixel twice as wide), VGA's 16
+// colours. Pure, so it is tested without a window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "console/sdl/psf_font.h"
+#include "console/text_screen.h"
+
+namespace zq {
+
+inline constexpr int kRasterWidth = 640;
+inline constexpr int kRasterHeight = 400;
+inline constexpr int kGlyphWidth = 8;
+inline constexpr int kGlyphHeight = 16;
+
+// The 16 colours as the VGA's default palette gives them, 0xRRGGBB; colour 6
+// is brown, not dark yellow.
+inline constexpr std::array<uint32_t, 16> kPcPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The 256 code page 437 glyphs of a font as 8 x 16 bitmaps (a font of
+// another size is scaled to it).
+class GlyphAtlas {
+ public:
+  explicit GlyphAtlas(const PsfFont& font);
+  // Bit 7 is the leftmost pixel.
+  uint8_t Row(uint8_t ch, int y) const { return rows_[ch][static_cast<size_t>(y)]; }
+  // How many of the 256 bytes the font has no glyph for (drawn blank).
+  int Missing() const { return missing_; }
+
+ private:
+  std::array<std::array<uint8_t, kGlyphHeight>, 256> rows_{};
+  int missing_ = 0;
+};
+
+// 32-bit pixels to draw into, with the 16 colours already in their format.
+struct PixelTarget {
+  uint32_t* pixels = nullptr;
+  int pitch = 0;  // pixels from one row to the next
+  int width = 0;
+  int height = 0;
+  std::array<uint32_t, 16> palette{};
+};
+
+// Where a cell lands: the screen's 640 x 400 times `scale`, its top left at
+// (left, top) of the target.
+struct CellRect {
+  int x, y, w, h;
+};
+CellRect CellArea(int screen_width, int column, int row, int scale, int left, int top);
+
+// Draws one cell (1-based column and row) of the screen. The cursor, when
+// `cursor_on` and the screen shows it in this cell, is the VGA's underline
+// in the cell's foreground colour. Pixels outside the target are skipped.
+void RasterizeCell(const TextScreen& screen, const GlyphAtlas& atlas, int column, int row,
+                   bool cursor_on, const PixelTarget& target, int scale, int left, int top);
+
+// The whole screen at scale 1 into `pixels` (kRasterWidth x kRasterHeight,
+// 0xFFRRGGBB, row after row).
+void RasterizeScreen(const TextScreen& screen, const GlyphAtlas& atlas, bool cursor_on,
+                     std::span<uint32_t> pixels);
+
+}  // namespace zq

@@ -1,0 +1,391 @@
+#include "console/sdl/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "console/sdl/psf_font.h"
+#include "console/sdl/sdl_keys.h"
+#include "console/sdl/sdl_support.h"
+
+namespace zq {
+
+namespace {
+
+// console-data's VGA font covers all of code page 437; the others are
+// fallbacks that may lack a few glyphs (drawn blank).
+constexpr const char* kFontFiles[] = {"default8x16.psf.gz", "default8x16.psfu.gz",
+                                      "default8x16.psf", "Uni2-VGA16.psf.gz"};
+// The PC's keyboard buffer holds 15 keys; a little more does no harm.
+constexpr size_t kMaxQueuedKeys = 64;
+
+std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
+  std::string first_error;
+  for (const char* name : kFontFiles) {
+    std::string reason;
+    auto font = PsfFont::Load(std::string(ZQ_FONT_DIR) + "/" + name, reason);
+    if (font) return std::make_unique<GlyphAtlas>(*font);
+    if (first_error.empty()) first_error = reason;
+  }
+  error = "no console font (install the console-data package): " + first_error;
+  return nullptr;
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::Create(std::string& error) {
+  std::unique_ptr<WindowBackend> backend(new WindowBackend);
+  if (!backend->Start(error)) return nullptr;
+  return backend;
+}
+
+bool WindowBackend::Start(std::string& error) {
+  atlas_ = LoadAtlas(error);
+  if (!atlas_) return false;
+
+  sdl::PrepareSdl();
+  // Leave the desktop's compositor and screen saver alone: this is a game
+  // that mostly waits for keys.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface straight on the display (MIT-SHM on X11) rather
+  // than through an OpenGL texture: each frame sends only the changed cells,
+  // and no software OpenGL wakes a dozen threads for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+    return false;
+  }
+  video_ = true;
+
+  // The largest whole-number scale that fits the desktop comfortably.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::clamp(
+        std::min((usable.w * 9 / 10) / kRasterWidth, (usable.h * 9 / 10) / kRasterHeight), 1, 4);
+  }
+  window_ = SDL_CreateWindow("Zanquilo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kRasterWidth * scale, kRasterHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kRasterWidth, kRasterHeight);
+  // Drawn in software into the window's own surface: a frame of the game
+  // changes a few cells, and only their rectangles go to the display.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+
+  speaker_ = OpenSpeaker();
+  // Black until the game's first screen.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
+  return true;
+}
+
+WindowBackend::~WindowBackend() {
+  speaker_.reset();
+  CloseWindow();
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+void WindowBackend::CloseWindow() {
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  shadow_ = nullptr;
+  window_ = nullptr;
+}
+
+Millis WindowBackend::Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool WindowBackend::CursorPhaseOn(Millis now) const { return (now / kCursorBlink) % 2 == 0; }
+
+void WindowBackend::Present(const TextScreen& screen) {
+  if (!have_screen_ || screen.Version() != shown_version_) {
+    shown_ = screen;
+    shown_version_ = screen.Version();
+    have_screen_ = true;
+    dirty_ = true;
+  }
+  MaybeDraw(Now(), false);
+}
+
+void WindowBackend::MaybeDraw(Millis now, bool force) {
+  if (window_ == nullptr || !have_screen_) return;
+  const bool cursor_on = shown_.CursorVisible() && CursorPhaseOn(now);
+  if (cursor_on != drawn_cursor_on_) dirty_ = true;
+  if (resized_) dirty_ = true;
+  if (dirty_ && (force || resized_ || now - last_draw_ >= kFrameInterval)) {
+    Draw(now);
+  } else if (exposed_) {
+    exposed_ = false;
+    SDL_UpdateWindowSurface(window_);
+  }
+}
+
+void WindowBackend::Draw(Millis now) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const bool cursor_on = shown_.CursorVisible() && CursorPhaseOn(now);
+  const bool full = !drawn_valid_ || resized_ || drawn_.Width() != shown_.Width();
+
+  // Software surfaces of other depths get a 32-bit shadow, blitted after.
+  SDL_Surface* canvas = surface;
+  if (surface->format->BytesPerPixel != 4) {
+    if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+      if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+      shadow_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow_ == nullptr) return;
+    }
+    canvas = shadow_;
+  }
+  const int scale = std::max(1, std::min(surface->w / kRasterWidth, surface->h / kRasterHeight));
+  const int left = (surface->w - kRasterWidth * scale) / 2;
+  const int top = (surface->h - kRasterHeight * scale) / 2;
+  if (full) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  PixelTarget target{
+      static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w, canvas->h, {}};
+  for (size_t i = 0; i < kPcPalette.size(); ++i) {
+    const uint32_t rgb = kPcPalette[i];
+    target.palette[i] = SDL_MapRGB(canvas->format, static_cast<Uint8>(rgb >> 16),
+                                   static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  }
+  // The cursor's cells change when it moves, shows, hides or blinks.
+  const bool cursor_changed =
+      !full && (cursor_on != drawn_cursor_on_ || shown_.CursorColumn() != drawn_cursor_column_ ||
+                shown_.CursorRow() != drawn_cursor_row_);
+  auto is_cursor_cell = [&](int column, int row) {
+    return (column == drawn_cursor_column_ && row == drawn_cursor_row_) ||
+           (column == shown_.CursorColumn() && row == shown_.CursorRow());
+  };
+  std::vector<SDL_Rect> rects;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int run_start = 0;  // first column of a run of changed cells, 0 = none
+    for (int column = 1; column <= shown_.Width() + 1; ++column) {
+      bool changed = false;
+      if (column <= shown_.Width()) {
+        changed = full || !(shown_.At(column, row) == drawn_.At(column, row)) ||
+                  (cursor_changed && is_cursor_cell(column, row));
+        if (changed) {
+          RasterizeCell(shown_, *atlas_, column, row, cursor_on, target, scale, left, top);
+        }
+      }
+      if (changed && run_start == 0) run_start = column;
+      if (!changed && run_start != 0) {
+        const CellRect a = CellArea(shown_.Width(), run_start, row, scale, left, top);
+        const CellRect b = CellArea(shown_.Width(), column - 1, row, scale, left, top);
+        rects.push_back(SDL_Rect{a.x, a.y, b.x + b.w - a.x, a.h});
+        run_start = 0;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+
+  if (canvas != surface) {
+    if (full) {
+      SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+    } else {
+      for (SDL_Rect r : rects) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(canvas, &r, surface, &to);
+      }
+    }
+  }
+  if (full || exposed_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+
+  drawn_ = shown_;
+  drawn_valid_ = true;
+  drawn_cursor_on_ = cursor_on;
+  drawn_cursor_column_ = shown_.CursorColumn();
+  drawn_cursor_row_ = shown_.CursorRow();
+  resized_ = false;
+  exposed_ = false;
+  dirty_ = false;
+  last_draw_ = now;
+  ++frames_drawn_;
+  if (!first_frame_at_) first_frame_at_ = now;
+}
+
+void WindowBackend::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  resized_ = true;
+}
+
+void WindowBackend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          resized_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          exposed_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (IsFullScreenToggle(key)) {
+        if (!event.key.repeat) ToggleFullScreen();
+      } else if (IsBreakKey(key)) {
+        break_ = true;
+      } else if (auto pc = KeyForKeyDown(key)) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*pc);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // Left Alt with a letter is a command to the window system, not text;
+      // AltGr (right Alt) is how many layouts type characters.
+      if (SDL_GetModState() & KMOD_LALT) break;
+      std::vector<KeyEvent> typed;
+      KeysForText(event.text.text, typed);
+      for (const KeyEvent& key : typed) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBackend::Pump(Millis timeout) {
+  SDL_Event event;
+  if (timeout > 0 &&
+      SDL_WaitEventTimeout(&event, static_cast<int>(std::min<Millis>(timeout, 1000)))) {
+    Handle(event);
+  }
+  while (SDL_PollEvent(&event)) Handle(event);
+  if (closed_ && window_ != nullptr) SDL_HideWindow(window_);  // gone at once, as asked
+}
+
+// When the next thing is due: the deadline, a held-back frame, or the
+// cursor's next blink.
+Millis WindowBackend::NextWake(Millis now, Millis until) const {
+  Millis wake = until;
+  if (dirty_) wake = std::min(wake, last_draw_ + kFrameInterval);
+  if (have_screen_ && shown_.CursorVisible())
+    wake = std::min(wake, (now / kCursorBlink + 1) * kCursorBlink);
+  return std::max(wake, now);
+}
+
+std::optional<KeyEvent> WindowBackend::PollKey() {
+  Pump(0);
+  MaybeDraw(Now(), false);
+  if (keys_.empty()) return std::nullopt;
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<KeyEvent> WindowBackend::WaitKey() {
+  MaybeDraw(Now(), true);  // the latest screen is on view before we block
+  while (keys_.empty()) {
+    if (closed_ || break_) return std::nullopt;
+    const Millis now = Now();
+    Pump(NextWake(now, now + 1000) - now);
+    MaybeDraw(Now(), false);
+  }
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void WindowBackend::SleepUntil(Millis t) {
+  for (;;) {
+    Pump(0);
+    const Millis now = Now();
+    MaybeDraw(now, false);
+    if (closed_ || now >= t) return;
+    Pump(NextWake(now, t) - now);
+    if (Now() >= t) {
+      MaybeDraw(Now(), false);
+      return;
+    }
+  }
+}
+
+void WindowBackend::Speaker(int frequency, Millis at) {
+  if (speaker_) speaker_->Event(frequency, at);
+}
+
+// Events are pumped by polls, sleeps and waits, which the game never goes
+// long without; pumping here, on every text write, would cost too much.
+bool WindowBackend::TakeBreak() {
+  const bool taken = break_;
+  break_ = false;
+  return taken;
+}
+
+std::optional<int> WindowBackend::PendingTermination() {
+  if (closed_) return 0;
+  return std::nullopt;
+}
+
+void WindowBackend::Finish(const TextScreen& final_screen, int exit_code) {
+  if (finished_) return;
+  finished_ = true;
+  speaker_.reset();
+  CloseWindow();
+  // The farewell stays readable in the terminal the game was started from;
+  // a window closed by the user has no farewell to show.
+  if (exit_code != 0 || closed_) return;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= final_screen.Width(); ++column) {
+      AppendUtf8(Cp437ToUnicode(final_screen.At(column, row).ch), line);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace zq

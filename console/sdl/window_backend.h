@@ -1,0 +1,99 @@
+// The console in its own window, through SDL2: the text screen drawn with
+// the VGA 8x16 font from Debian's console fonts in the 16 PC colours, scaled
+// by whole numbers to fill the window; keys mapped to the PC's codes; the
+// speaker on the audio device. Closing the window ends the program.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/sdl/text_raster.h"
+#include "console/speaker.h"
+#include "console/text_screen.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace zq {
+
+class WindowBackend : public Backend {
+ public:
+  // Opens the window (and the speaker). Returns nullptr with a one-line
+  // reason in `error` when there is no display or no console font.
+  static std::unique_ptr<WindowBackend> Create(std::string& error);
+  ~WindowBackend() override;
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  // Frames are coalesced: at most one every kFrameInterval ms; a frame held
+  // back is drawn during the next sleep or wait, before anything blocks.
+  void Present(const TextScreen& screen) override;
+  std::optional<KeyEvent> PollKey() override;
+  std::optional<KeyEvent> WaitKey() override;
+  Millis Now() override;  // std::chrono::steady_clock, as the speaker's
+  void SleepUntil(Millis t) override;
+  void Speaker(int frequency, Millis at) override;
+  bool IsColourDisplay() override { return true; }
+  bool TakeBreak() override;
+  // 0 once the window has been closed.
+  std::optional<int> PendingTermination() override;
+  // Closes the window; when the game itself ended with exit code 0 the
+  // final screen's non-blank rows are printed on standard output.
+  void Finish(const TextScreen& final_screen, int exit_code) override;
+
+  // Figures: frames drawn so far and the time the first one was.
+  uint64_t FramesDrawn() const { return frames_drawn_; }
+  std::optional<Millis> FirstFrameAt() const { return first_frame_at_; }
+
+  static constexpr Millis kFrameInterval = 10;
+  static constexpr Millis kCursorBlink = 250;  // on, then off, this long each
+
+ private:
+  WindowBackend() = default;
+  bool Start(std::string& error);
+  void Pump(Millis timeout);
+  void Handle(const SDL_Event& event);
+  bool CursorPhaseOn(Millis now) const;
+  Millis NextWake(Millis now, Millis until) const;
+  void MaybeDraw(Millis now, bool force);
+  void Draw(Millis now);
+  void ToggleFullScreen();
+  void CloseWindow();
+
+  SDL_Window* window_ = nullptr;
+  bool video_ = false;
+  std::unique_ptr<zq::Speaker> speaker_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  // Drawn into when the window's own surface is not 32-bit, then blitted.
+  SDL_Surface* shadow_ = nullptr;
+
+  TextScreen shown_;  // the last presented screen
+  bool have_screen_ = false;
+  uint64_t shown_version_ = 0;
+  bool dirty_ = false;  // shown_ (or the cursor's blink) differs from the window
+
+  // What the window shows, so a frame redraws only the cells that changed.
+  TextScreen drawn_;
+  bool drawn_valid_ = false;
+  bool drawn_cursor_on_ = false;  // the cursor as drawn (visible and in its on phase)
+  int drawn_cursor_column_ = 0;
+  int drawn_cursor_row_ = 0;
+  bool resized_ = false;  // the window's surface is new: draw everything
+  bool exposed_ = false;  // the window lost its contents: show the surface again
+  Millis last_draw_ = -1'000'000;
+  uint64_t frames_drawn_ = 0;
+  std::optional<Millis> first_frame_at_;
+
+  std::deque<KeyEvent> keys_;
+  bool break_ = false;
+  bool closed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace zq

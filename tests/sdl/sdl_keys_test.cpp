@@ -1,0 +1,110 @@
+#include "console/sdl/sdl_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace zq {
+namespace {
+
+SDL_Keysym Key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+  SDL_Keysym k{};
+  k.scancode = scancode;
+  k.sym = sym;
+  k.mod = mod;
+  return k;
+}
+
+TEST(SdlKeysTest, KeyPressesGiveThePcCodes) {
+  struct Case {
+    SDL_Keysym key;
+    std::optional<KeyEvent> expected;
+  };
+  const KeyEvent up{true, 72}, down{true, 80}, left{true, 75}, right{true, 77};
+  const Case cases[] = {
+      {Key(SDL_SCANCODE_UP, SDLK_UP), up},
+      {Key(SDL_SCANCODE_DOWN, SDLK_DOWN), down},
+      {Key(SDL_SCANCODE_LEFT, SDLK_LEFT), left},
+      {Key(SDL_SCANCODE_RIGHT, SDLK_RIGHT), right},
+      {Key(SDL_SCANCODE_F1, SDLK_F1), KeyEvent{true, 59}},
+      {Key(SDL_SCANCODE_F6, SDLK_F6), KeyEvent{true, 64}},
+      {Key(SDL_SCANCODE_F10, SDLK_F10), KeyEvent{true, 68}},
+      {Key(SDL_SCANCODE_F11, SDLK_F11), KeyEvent{true, 133}},
+      {Key(SDL_SCANCODE_F12, SDLK_F12), KeyEvent{true, 134}},
+      {Key(SDL_SCANCODE_HOME, SDLK_HOME), KeyEvent{true, 71}},
+      {Key(SDL_SCANCODE_END, SDLK_END), KeyEvent{true, 79}},
+      {Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), KeyEvent{true, 73}},
+      {Key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), KeyEvent{true, 81}},
+      {Key(SDL_SCANCODE_INSERT, SDLK_INSERT), KeyEvent{true, 82}},
+      {Key(SDL_SCANCODE_DELETE, SDLK_DELETE), KeyEvent{true, 83}},
+      {Key(SDL_SCANCODE_RETURN, SDLK_RETURN), KeyEvent{false, 13}},
+      {Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), KeyEvent{false, 13}},
+      {Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), KeyEvent{false, 8}},
+      {Key(SDL_SCANCODE_TAB, SDLK_TAB), KeyEvent{false, 9}},
+      {Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), KeyEvent{false, 27}},
+      // The keypad without Num Lock acts as the keys printed on it.
+      {Key(SDL_SCANCODE_KP_8, SDLK_KP_8), up},
+      {Key(SDL_SCANCODE_KP_2, SDLK_KP_2), down},
+      {Key(SDL_SCANCODE_KP_4, SDLK_KP_4), left},
+      {Key(SDL_SCANCODE_KP_6, SDLK_KP_6), right},
+      {Key(SDL_SCANCODE_KP_7, SDLK_KP_7), KeyEvent{true, 71}},
+      {Key(SDL_SCANCODE_KP_1, SDLK_KP_1), KeyEvent{true, 79}},
+      {Key(SDL_SCANCODE_KP_9, SDLK_KP_9), KeyEvent{true, 73}},
+      {Key(SDL_SCANCODE_KP_3, SDLK_KP_3), KeyEvent{true, 81}},
+      {Key(SDL_SCANCODE_KP_0, SDLK_KP_0), KeyEvent{true, 82}},
+      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), KeyEvent{true, 83}},
+      // With Num Lock its digits come as text, so the press gives nothing.
+      {Key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), std::nullopt},
+      // Printable keys come as text.
+      {Key(SDL_SCANCODE_A, SDLK_a), std::nullopt},
+      {Key(SDL_SCANCODE_SPACE, SDLK_SPACE), std::nullopt},
+      {Key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), std::nullopt},
+      // Ctrl with a letter is its control code; Ctrl-C is the break key.
+      {Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), KeyEvent{false, 1}},
+      {Key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), KeyEvent{false, 26}},
+      {Key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key.scancode));
+    EXPECT_EQ(KeyForKeyDown(c.key), c.expected);
+  }
+}
+
+TEST(SdlKeysTest, BreakAndFullScreenKeys) {
+  EXPECT_TRUE(IsBreakKey(Key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)));
+  EXPECT_TRUE(IsBreakKey(Key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RCTRL)));
+  EXPECT_FALSE(IsBreakKey(Key(SDL_SCANCODE_C, SDLK_c)));
+  EXPECT_FALSE(IsBreakKey(Key(SDL_SCANCODE_PAUSE, SDLK_PAUSE)));
+  EXPECT_TRUE(IsFullScreenToggle(Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)));
+  EXPECT_FALSE(IsFullScreenToggle(Key(SDL_SCANCODE_RETURN, SDLK_RETURN)));
+}
+
+TEST(SdlKeysTest, TextBecomesCodePage437) {
+  struct Case {
+    const char* text;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"a", {'a'}},
+      {"Y", {'Y'}},
+      {"8", {'8'}},
+      {"+", {'+'}},
+      {"\xC3\xA9", {0x82}},                // é
+      {"\xC3\xBC\xC3\x9F", {0x81, 0xE1}},  // ü ß
+      {"\xE2\x82\xAC", {}},                // € is not in the code page
+      {"x\xF0\x9F\x99\x82y", {'x', 'y'}},  // nor is an emoji
+      {"\xA9z", {'z'}},                    // a stray continuation byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<KeyEvent> keys;
+    KeysForText(c.text, keys);
+    std::vector<uint8_t> codes;
+    for (const KeyEvent& k : keys) {
+      EXPECT_FALSE(k.extended);
+      codes.push_back(k.code);
+    }
+    EXPECT_EQ(codes, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,148 @@
+#include "console/sdl/text_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zq {
+namespace {
+
+class RasterTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    font_ = new std::optional<PsfFont>(
+        PsfFont::Load(std::string(ZQ_FONT_DIR) + "/default8x16.psf.gz", error));
+    ASSERT_TRUE(*font_) << error;
+  }
+  static void TearDownTestSuite() {
+    delete font_;
+    font_ = nullptr;
+  }
+
+  // Every pixel colour (0xRRGGBB) inside a rectangle of the 640 x 400 frame.
+  static std::vector<uint32_t> Colours(const std::vector<uint32_t>& px, CellRect r) {
+    std::vector<uint32_t> out;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        const uint32_t c = px[static_cast<size_t>(y * kRasterWidth + x)] & 0xFFFFFF;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::vector<uint32_t> Draw(const TextScreen& s, bool cursor_on) {
+    std::vector<uint32_t> px(static_cast<size_t>(kRasterWidth) * kRasterHeight, 0x12345678);
+    RasterizeScreen(s, GlyphAtlas(**font_), cursor_on, px);
+    return px;
+  }
+
+  static std::optional<PsfFont>* font_;
+};
+std::optional<PsfFont>* RasterTest::font_ = nullptr;
+
+TEST_F(RasterTest, ColoursAndCellsInBothModes) {
+  struct Case {
+    int mode;
+    int cell_width;
+  };
+  for (Case c : {Case{3, 8}, Case{1, 16}}) {
+    SCOPED_TRACE(c.mode);
+    TextScreen s;
+    s.SetMode(c.mode);
+    s.SetCursorVisible(false);
+    // A full block in each of the 16 colours on row 3, on a brown background.
+    for (int colour = 0; colour < 16; ++colour) {
+      s.PutCell((3 - 1) * s.Width() + colour, Cell{0xDB, static_cast<uint8_t>(colour + 16 * 6)});
+    }
+    s.PutCell(s.Width() * 25 - 1, Cell{'A', 0x1E});  // bottom right: yellow on blue
+    const auto px = Draw(s, true);
+    for (int colour = 0; colour < 16; ++colour) {
+      const CellRect r = CellArea(s.Width(), colour + 1, 3, 1, 0, 0);
+      EXPECT_EQ(r.w, c.cell_width);
+      EXPECT_EQ(Colours(px, r), std::vector<uint32_t>{kPcPalette[static_cast<size_t>(colour)]})
+          << "colour " << colour;
+    }
+    EXPECT_EQ(kPcPalette[6], 0xAA5500u);  // brown, not dark yellow
+    const CellRect corner = CellArea(s.Width(), s.Width(), 25, 1, 0, 0);
+    EXPECT_EQ(corner.x + corner.w, kRasterWidth);
+    EXPECT_EQ(corner.y + corner.h, kRasterHeight);
+    EXPECT_EQ(Colours(px, corner), (std::vector<uint32_t>{0x0000AA, 0xFFFF55}));
+    // Everything else is light grey on black spaces, i.e. black.
+    EXPECT_EQ(Colours(px, CellRect{0, 0, kRasterWidth, 32}), std::vector<uint32_t>{0x000000});
+  }
+}
+
+TEST_F(RasterTest, FortyColumnGlyphsAreTwiceAsWide) {
+  TextScreen wide, narrow;
+  wide.SetMode(1);
+  narrow.SetMode(3);
+  wide.SetCursorVisible(false);
+  narrow.SetCursorVisible(false);
+  wide.PutCell(0, Cell{'Z', 0x0F});
+  narrow.PutCell(0, Cell{'Z', 0x0F});
+  const auto w = Draw(wide, false);
+  const auto n = Draw(narrow, false);
+  int lit = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t glyph = n[static_cast<size_t>(y * kRasterWidth + x)];
+      EXPECT_EQ(w[static_cast<size_t>(y * kRasterWidth + 2 * x)], glyph);
+      EXPECT_EQ(w[static_cast<size_t>(y * kRasterWidth + 2 * x + 1)], glyph);
+      lit += (glyph & 0xFFFFFF) == 0xFFFFFF;
+    }
+  EXPECT_GT(lit, 10);
+}
+
+TEST_F(RasterTest, CursorIsAnUnderlineWhenShown) {
+  TextScreen s;
+  s.SetMode(3);
+  s.SetForeground(14);
+  s.SetBackground(1);
+  s.MoveCursor(5, 5);
+  s.WriteChar(' ');  // a blue cell under the cursor's next place
+  s.MoveCursor(5, 5);
+  const CellRect r = CellArea(80, 5, 5, 1, 0, 0);
+  auto row_colours = [&](const std::vector<uint32_t>& px, int y) {
+    return Colours(px, CellRect{r.x, r.y + y, r.w, 1});
+  };
+  const auto on = Draw(s, true);
+  for (int y = 0; y < 16; ++y) {
+    const uint32_t expected = (y == 13 || y == 14) ? 0xFFFF55 : 0x0000AA;
+    EXPECT_EQ(row_colours(on, y), std::vector<uint32_t>{expected}) << y;
+  }
+  // Off in the blink, or hidden by the game: no underline.
+  const auto blink_off = Draw(s, false);
+  s.SetCursorVisible(false);
+  const auto hidden = Draw(s, true);
+  for (const auto* px : {&blink_off, &hidden})
+    EXPECT_EQ(Colours(*px, r), std::vector<uint32_t>{0x0000AA});
+}
+
+TEST_F(RasterTest, ScaledCellsLandInsideTheTarget) {
+  TextScreen s;
+  s.SetMode(1);
+  s.SetCursorVisible(false);
+  s.PutCell(40 * 25 - 1, Cell{0xDB, 0x0C});
+  // A 3x scaled screen centred in a larger target with a border.
+  const int scale = 3, left = 7, top = 5;
+  const int w = kRasterWidth * scale + 2 * left, h = kRasterHeight * scale + 2 * top;
+  std::vector<uint32_t> px(static_cast<size_t>(w * h), 0xDEAD);
+  PixelTarget target{px.data(), w, w, h, {}};
+  for (size_t i = 0; i < 16; ++i) target.palette[i] = kPcPalette[i];
+  RasterizeCell(s, GlyphAtlas(**font_), 40, 25, true, target, scale, left, top);
+  const CellRect r = CellArea(40, 40, 25, scale, left, top);
+  EXPECT_EQ(r.x + r.w, w - left);
+  EXPECT_EQ(r.y + r.h, h - top);
+  int red = 0, other = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) (px[static_cast<size_t>(y * w + x)] == 0xFF5555 ? red : other)++;
+  EXPECT_EQ(red, 16 * scale * 16 * scale);
+  EXPECT_EQ(px[static_cast<size_t>((h - top) * w + (w - left))], 0xDEADu);  // border untouched
+}
+
+}  // namespace
+}  // namespace zq
