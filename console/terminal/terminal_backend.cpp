@@ -358,6 +358,9 @@ bool TerminalBackend::Start(std::string& error) {
   colour_ = has_colors();
   if (colour_) {
     start_color();  // the terminal's own palette: no init_color
+    // Pair 0 stays the terminal's own colours: the margin around the screen
+    // and the too-small message keep them, and resetting costs fewer bytes.
+    use_default_colors();
     colours_ = COLORS;
   }
   cursor_shown_ = -1;

@@ -100,7 +100,7 @@ check_terminal_restored() {
 # terminal's default.
 read_line() {
   local text
-  text=$(pane -e -S "$1" -E "$1")
+  text=$(pane -e -N -S "$1" -E "$1")  # -N: trailing blanks too, they have colours
   CH=() FG=() BG=() BOLD=()
   local fg=d bg=d bold=0 col=0 i=0 n=${#text} c params
   while ((i < n)); do

@@ -79,10 +79,20 @@ wait_pane "┌─────┬─────┐"
 expect_text $((7 + 9)) $((20 + 30)) "│   7 │  42 │"
 expect_cell $((7 + 9)) $((20 + 34)) 7 11 4
 pane | grep -qF "Terminal too small" && fail "the message stays after the resize"
+# A storm of resizes, some too small, then back to the first size.
+for ((n = 0; n < 40; n++)); do
+  if ((n % 2)); then tm resize-window -t p -x $((60 + n)) -y $((18 + n % 5)); else tm resize-window -t p -x $((90 + n)) -y $((26 + n % 9)); fi
+  sleep 0.01
+done
 tm resize-window -t p -x 100 -y 30
 wait_pane "┌─────┬─────┐"
 poll "[[ \"\$(pane -S $(row 10) -E $(row 10) | cut -c$(($(col 16) + 1))-)\" == '│   7 │  42 │' ]]" 5 ||
   fail "not redrawn at the centre after the second resize"
+expect_text "$(row 1)" "$(col 1)" "P R O B E  40"
+expect_text "$(row 9)" "$(col 16)" "┌─────┬─────┐"
+expect_text "$(row 11)" "$(col 16)" "└─────┴─────┘"
+expect_cell "$(row 25)" "$(col 40)" " " - 2
+[[ $(pane | grep -c .) == 7 ]] || fail "stray lines after the resizes"
 keys q
 code=$(wait_code)
 [[ "$code" == 0 ]] || fail "exit code $code"
