@@ -44,7 +44,22 @@ struct BoardResult {
   int64_t final_nodes = 0;  // both queues when the run stopped
   double seconds = 0;
   int64_t heap_peak = -1;  // bytes in use above the start, when measured
+  int64_t period = 0;      // unsolved: steps after which the whole search repeats (0: not found)
 };
+
+// Everything the next steps depend on, apart from the queues' contents.
+struct Snapshot {
+  BoardState play, one, two;
+  Direction f1, f2;
+};
+Snapshot Take(const GameState& g, const ComputerSearch& s) {
+  return {g.play, s.branch_1.board, s.branch_2.board, s.branch_1.forbidden_direction,
+          s.branch_2.forbidden_direction};
+}
+bool Same(const GameState& g, const Snapshot& a, const Snapshot& b) {
+  return BoardsEqual(g, a.play, b.play) && BoardsEqual(g, a.one, b.one) &&
+         BoardsEqual(g, a.two, b.two) && a.f1 == b.f1 && a.f2 == b.f2;
+}
 
 uint64_t SeedFor(int n, int board) { return 1'000'003ULL * static_cast<uint64_t>(n) + board; }
 
@@ -64,25 +79,33 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
 
   BoardResult r;
   const size_t heap_base = measure_heap ? mallinfo2().uordblks : 0;
-  size_t heap_peak = 0;
   ComputerSearch search;
   StartSearch(g, search);
   const auto start = std::chrono::steady_clock::now();
   while (!search.stop_requested && search.steps < limit) {
     SearchStep(g, search);
     const int64_t nodes = search.branch_1.queued + search.branch_2.queued;
-    if (nodes > r.peak_nodes) {
-      r.peak_nodes = nodes;
-      if (measure_heap) heap_peak = std::max(heap_peak, mallinfo2().uordblks - heap_base);
-    }
+    if (nodes > r.peak_nodes) r.peak_nodes = nodes;
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Taken once, at the end: mallinfo2 walks every arena's free lists. For the
+  // boards whose queues only grow, the end is the peak.
+  if (measure_heap) r.heap_peak = static_cast<int64_t>(mallinfo2().uordblks - heap_base);
   r.solved = search.stop_requested && IsSolved(g, g.play, g.goal);
   r.steps = search.steps;
   r.replayed = search.replayed_moves;
   r.longest_queue = search.longest_queue;
   r.final_nodes = search.branch_1.queued + search.branch_2.queued;
-  if (measure_heap) r.heap_peak = static_cast<int64_t>(heap_peak);
+  if (!search.stop_requested && !measure_heap) {
+    const Snapshot at_limit = Take(g, search);
+    for (int64_t p = 1; p <= 100'000 && !search.stop_requested; ++p) {
+      SearchStep(g, search);
+      if (Same(g, Take(g, search), at_limit)) {
+        r.period = p;
+        break;
+      }
+    }
+  }
   EndSearch(g, search);
   return r;
 }
@@ -92,6 +115,10 @@ T Median(std::vector<T> v) {
   if (v.empty()) return T{};
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+std::string MedianText(const std::vector<int64_t>& v) {
+  return v.empty() ? "-" : std::to_string(Median(v));
 }
 
 std::string Bytes(double b) {
@@ -136,10 +163,12 @@ int main(int argc, char** argv) {
       o.boards, static_cast<long long>(o.limit), o.threads, node_bytes, chunk_bytes);
   std::printf(
       "| N | solved | median steps | median replayed | longest queue | peak nodes | "
-      "peak memory (payload / with malloc) | unsolved: median nodes left | steps/s |\n");
+      "peak memory (payload / with malloc) | unsolved: cycling with commits / never committing "
+      "(periods) | steps/s |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
+  std::vector<std::string> growth_lines;
   int worst_n = 0;
   int worst_board = 0;
   int64_t worst_nodes = -1;
@@ -156,7 +185,10 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : pool) t.join();
 
-    std::vector<int64_t> steps, replayed, left;
+    std::vector<int64_t> steps, replayed;
+    int cycling = 0, growing = 0;
+    int64_t min_cycle = 0, max_cycle = 0, min_growth = 0, max_growth = 0;
+    double growing_steps = 0, growing_seconds = 0;
     int64_t longest = 0, peak = 0, total_steps = 0;
     double seconds = 0;
     for (int i = 0; i < o.boards; ++i) {
@@ -165,7 +197,20 @@ int main(int argc, char** argv) {
         steps.push_back(r.steps);
         replayed.push_back(r.replayed);
       } else {
-        left.push_back(r.final_nodes);
+        // A queue as long as the run has not committed since early on.
+        const bool grows = r.final_nodes > o.limit / 2;
+        int& count = grows ? growing : cycling;
+        int64_t& lo = grows ? min_growth : min_cycle;
+        int64_t& hi = grows ? max_growth : max_cycle;
+        if (r.period > 0) {
+          lo = (lo == 0) ? r.period : std::min(lo, r.period);
+          hi = std::max(hi, r.period);
+        }
+        ++count;
+        if (grows) {
+          growing_steps += static_cast<double>(r.steps);
+          growing_seconds += r.seconds;
+        }
       }
       longest = std::max(longest, r.longest_queue);
       if (r.peak_nodes > peak) peak = r.peak_nodes;
@@ -177,17 +222,28 @@ int main(int argc, char** argv) {
       total_steps += r.steps;
       seconds += r.seconds;
     }
-    std::printf("| %d | %zu/%d (%.1f%%) | %lld | %lld | %lld | %lld | %s / %s | %s | %.3g |\n", n,
+    char unsolved[96];
+    std::snprintf(unsolved, sizeof unsolved, "%d (%lld-%lld) / %d (%lld-%lld)", cycling,
+                  static_cast<long long>(min_cycle), static_cast<long long>(max_cycle), growing,
+                  static_cast<long long>(min_growth), static_cast<long long>(max_growth));
+    std::printf("| %d | %zu/%d (%.1f%%) | %s | %s | %lld | %lld | %s / %s | %s | %.3g |\n", n,
                 steps.size(), o.boards, 100.0 * static_cast<double>(steps.size()) / o.boards,
-                static_cast<long long>(Median(steps)), static_cast<long long>(Median(replayed)),
+                MedianText(steps).c_str(), MedianText(replayed).c_str(),
                 static_cast<long long>(longest), static_cast<long long>(peak),
                 Bytes(static_cast<double>(peak * static_cast<int64_t>(node_bytes))).c_str(),
                 Bytes(static_cast<double>(peak * static_cast<int64_t>(chunk_bytes))).c_str(),
-                left.empty() ? "-" : std::to_string(Median(left)).c_str(),
-                static_cast<double>(total_steps) / seconds);
+                unsolved, static_cast<double>(total_steps) / seconds);
+    if (growing > 0)
+      growth_lines.push_back(
+          "N " + std::to_string(n) + ": boards that never commit run " +
+          std::to_string(static_cast<long long>(growing_steps / growing_seconds)) +
+          " steps/s, so their queues grow by " +
+          Bytes(growing_steps / growing_seconds * 2.0 * static_cast<double>(chunk_bytes)) + "/s");
     std::fflush(stdout);
   }
 
+  for (const std::string& line : growth_lines) std::printf("\n%s", line.c_str());
+  if (!growth_lines.empty()) std::printf("\n");
   // The estimate checked against the allocator itself, on the board whose
   // queues grew most (run again alone, so the main arena sees it all).
   if (worst_nodes > 0) {
