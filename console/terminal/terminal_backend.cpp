@@ -39,6 +39,8 @@ struct SignalState {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t break_pending = 0;
   volatile sig_atomic_t termination = 0;  // signal number, 0 = none
+  volatile sig_atomic_t resized = 0;
+  bool exit_hook = false;  // RestoreAtExit registered
   int wake_read = -1;
   int wake_write = -1;
   termios saved_termios{};
@@ -84,7 +86,16 @@ void OnWinch(int signo) {
   const auto& next = g_signals.curses_winch;
   if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
     next.sa_handler(signo);
+  g_signals.resized = 1;
   Wake();
+}
+
+// A program that calls exit() from deep inside never reaches Finish or the
+// destructor; the terminal is given back all the same.
+void RestoreAtExit() {
+  if (!g_signals.active) return;
+  endwin();
+  if (g_signals.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.saved_termios);
 }
 
 void OnCrash(int signo) {
@@ -298,7 +309,9 @@ bool TerminalBackend::Start(std::string& error) {
   g_signals.break_pending = 0;
   g_signals.termination = 0;
   g_signals.restore_length = 0;
+  g_signals.resized = 0;
   g_signals.active = 1;
+  if (!g_signals.exit_hook) g_signals.exit_hook = std::atexit(RestoreAtExit) == 0;
 
   // Our handlers go in before curses starts, so that ncurses, which only
   // takes signals still at their default, leaves them to us (it keeps
@@ -656,6 +669,21 @@ void TerminalBackend::Render(bool full) {
 
 void TerminalBackend::Present(const TextScreen& screen) {
   if (screen_ == nullptr) return;
+  if (g_signals.resized) {
+    // Animations present without reading keys, where ncurses would report
+    // the resize: take the new size now and draw the whole screen again.
+    g_signals.resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+      if (have_screen_) {
+        last_screen_ = screen;
+        last_version_ = screen.Version();
+        Render(true);
+        return;
+      }
+    }
+  }
   if (have_screen_ && screen.Version() == last_version_) return;
   const bool first = !have_screen_;
   last_screen_ = screen;
@@ -664,6 +692,9 @@ void TerminalBackend::Present(const TextScreen& screen) {
   Render(first);
 }
 
-void TerminalBackend::OnResize() { Render(true); }
+void TerminalBackend::OnResize() {
+  g_signals.resized = 0;
+  Render(true);
+}
 
 }  // namespace zq

@@ -2,7 +2,7 @@
 // 40-column screens through it and reports the keys it reads, so that the
 // end-to-end scripts can check what tmux shows and receives.
 //
-//   console_probe screen80|screen40|bytes|idle|pause
+//   console_probe screen80|screen40|bytes|idle|animate|pause
 //
 // ZQ_PROBE_LOG names a file that gets "pid N", "display N", one line per key
 // ("27", "0 59" for an extended key) and the figures of the timing modes.
@@ -149,6 +149,13 @@ int Run(zq::Console& con, Log& log, const std::string& mode) {
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     log.Line("idle cpu_ms " + std::to_string(CpuMillis() - cpu0) + " wall_ms " +
              std::to_string(wall.count()));
+    return 0;
+  }
+  if (mode == "animate") {
+    // Pauses and no key reads for 30 s, as an animation runs.
+    DrawScreen40(con);
+    log.Line("ready");
+    for (int i = 0; i < 1500; ++i) con.Pause(20);
     return 0;
   }
   if (mode == "pause") {

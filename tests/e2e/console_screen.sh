@@ -98,6 +98,17 @@ code=$(wait_code)
 [[ "$code" == 0 ]] || fail "exit code $code"
 check_terminal_restored
 
+CURRENT="resized during an animation"
+start_probe animate
+wait_log ready
+wait_pane "┌─────┬─────┐"
+tm resize-window -t p -x 120 -y 40
+poll "[[ \"\$(pane -S 16 -E 16 | cut -c51-)\" == '│   7 │  42 │' ]]" 5 ||
+  fail "not redrawn at the new centre while the program only pauses"
+kill -TERM "$(sed -n 's/^pid //p' "$LOG")"
+[[ "$(wait_code)" == 143 ]] || fail "exit code after SIGTERM"
+check_terminal_restored
+
 CURRENT="8 colours"
 start_probe screen80 xterm
 wait_log ready
