@@ -65,6 +65,40 @@ for signal in SEGV:139 ABRT:134; do
   check_terminal_restored
 done
 
+CURRENT="Ctrl-Z and fg"
+# Job control needs an interactive shell, and the probe must be its own job:
+# under a wrapper script the shell would see the job stopped as soon as the
+# wrapper stops and print its prompt while the probe still restores the
+# terminal.
+tm kill-server 2>/dev/null || true
+RUN=$((RUN + 1))
+SOCK="zq$$.$RUN"
+rm -f "$LOG" "$WORK"/stty.* "$WORK/code"
+tm -f /dev/null new-session -d -s p -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile -i"
+tm set-option -g status off >/dev/null
+keys "stty -g >$WORK/stty.before" Enter
+poll "[[ -s $WORK/stty.before ]]" 5 || fail "the shell did not start"
+keys "TERM=tmux-256color ZQ_PROBE_LOG=$LOG $PROBE screen40" Enter
+pid=$(probe_pid)
+wait_pane "┌─────┬─────┐"
+keys C-z
+poll "[[ \"\$(ps -o stat= -p $pid)\" == T* ]]" 5 || fail "Ctrl-Z did not stop the probe"
+wait_pane "Stopped"
+[[ "$(pane_info '#{alternate_on}')" == 0 ]] || fail "the shell is shown on the alternate screen"
+[[ "$(pane_info '#{cursor_flag}')" == 1 ]] || fail "no cursor at the shell prompt"
+keys fg Enter
+wait_pane "┌─────┬─────┐"
+poll "[[ \"\$(pane -S $((TOP + 9)) -E $((TOP + 9)) | cut -c41-)\" == '│   7 │  42 │' ]]" 5 ||
+  fail "the screen did not come back in place after fg"
+keys a
+wait_log 97
+keys q
+wait_log "exit 0"
+keys "echo \$? >$WORK/code; stty -g >$WORK/stty.after" Enter
+code=$(wait_code)
+[[ "$code" == 0 ]] || fail "exit code $code after fg and q"
+check_terminal_restored
+
 CURRENT="monochrome terminal"
 start_probe screen80 xterm-mono
 code=$(wait_code)
