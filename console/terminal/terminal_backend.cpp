@@ -325,7 +325,9 @@ bool TerminalBackend::Start(std::string& error) {
   const char* term = std::getenv("TERM");
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    error = (term == nullptr || *term == '\0')
+                ? std::string("TERM is not set: the terminal type is unknown")
+                : std::string("unknown terminal type \"") + term + "\" (TERM)";
     Restore();
     return false;
   }

@@ -126,6 +126,15 @@ for program in "$PROBE" "$GAME"; do
   grep -q "^$name: .*terminal" "$WORK/err" || fail "$name: unclear error: $(cat "$WORK/err")"
   [[ ! -s "$WORK/out" ]] || fail "$name wrote to standard output: $(cat "$WORK/out")"
 done
+# A terminal type nobody knows, and none at all.
+for term_env in "TERM=no-such-terminal" "-u TERM"; do
+  start_pane "env $term_env $GAME 2>$WORK/err"
+  code=$(wait_code 5)
+  [[ "$code" == 1 ]] || fail "exit code $code with env $term_env"
+  [[ $(wc -l <"$WORK/err") == 1 ]] && grep -q "^zanquilo: .*TERM" "$WORK/err" ||
+    fail "env $term_env: want one line naming TERM, got: $(cat "$WORK/err")"
+  check_terminal_restored
+done
 # Standard input a terminal, standard output a file.
 start_pane "$GAME >$WORK/out 2>$WORK/err"
 code=$(wait_code 5)
