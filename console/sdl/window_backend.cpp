@@ -68,11 +68,26 @@ bool WindowBackend::Start(std::string& error) {
   // than through an OpenGL texture: each frame sends only the changed cells,
   // and no software OpenGL wakes a dozen threads for it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window (no display?): ") + SDL_GetError();
-    return false;
+  {
+    // Wayland's client library complains on stderr when it finds no
+    // compositor; the one line below says what matters.
+    const sdl::StderrSilenced quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
   }
   video_ = true;
+  // Without a display SDL falls back to drawing nowhere; a game nobody sees
+  // is no use unless that was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+    error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+    return false;
+  }
 
   // The largest whole-number scale that fits the desktop comfortably.
   int scale = 1;

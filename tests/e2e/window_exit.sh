@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The ways out of zanquilo-window under Xvfb: closing the window (as a window
+# manager asks it, WM_DELETE_WINDOW) ends it at once with exit code 0 and no
+# farewell; Ctrl-C in the window is the PC's Ctrl-Break (exit code 255);
+# without a display it says so on one line and fails.
+#   usage: window_exit.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+source "$(dirname "$0")/window_lib.bash"
+closer="$build/tests/window_close"
+[[ -x "$build/zanquilo-window" && -x "$closer" ]] || { echo "missing programs in $build"; exit 1; }
+
+WHITE=FFFFFF
+
+xvfb_start
+
+question_shown() { has "$(cell_colours 80 27 10)" "$WHITE"; }
+
+# Closed while the title marquee runs at the start screen.
+game_start NoSound
+wait_for "the instructions question" question_shown
+start=$(date +%s%N)
+"$closer" "$wid"
+game_wait_exit 5
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+check "closing at the start screen ends with code 0 (got $game_status)" test "$game_status" = 0
+check "at once ($elapsed ms)" test "$elapsed" -lt 1000
+check "no farewell for a closed window" test ! -s "$work/out"
+check "nothing on standard error" test ! -s "$work/err"
+
+# Closed while the hint blinks on the playfield.
+game_start NoSound
+wait_for "the instructions question" question_shown
+key Return
+wait_for "the level question" eval 'has "$(cell_colours 80 32 7)" "$WHITE"'
+key 1 u y
+wait_for "the playfield" eval '[[ "$(cell_colours 40 2 24)" == 5555FF ]]'
+"$closer" "$wid"
+game_wait_exit 5
+check "closing during play ends with code 0 (got $game_status)" test "$game_status" = 0
+
+# Ctrl-C in the window.
+game_start NoSound
+wait_for "the instructions question" question_shown
+key ctrl+c
+game_wait_exit 5
+check "Ctrl-C ends with code 255 (got $game_status)" test "$game_status" = 255
+
+# No display at all.
+timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$build/zanquilo-window" >"$work/out" 2>"$work/err"
+status=$?
+check "without a display the exit code is not 0 (got $status)" test "$status" -ne 0
+check "one line on standard error: $(head -c 200 "$work/err")" test "$(wc -l <"$work/err")" = 1
+check "it names the program" grep -q '^zanquilo-window: ' "$work/err"
+check "nothing on standard output" test ! -s "$work/out"
+exit $(( failures > 0 ))

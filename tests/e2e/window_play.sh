@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real zanquilo-window under Xvfb: keys through the start screen to a
+# 3 x 3 board, colours checked on screenshots, moves by arrow and keypad,
+# resizing, quitting with the farewell on standard output.
+#   usage: window_play.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+source "$(dirname "$0")/window_lib.bash"
+[[ -x "$build/zanquilo-window" ]] || { echo "missing $build/zanquilo-window"; exit 1; }
+
+LIGHT_BLUE=5555FF BLUE=0000AA YELLOW=FFFF55 WHITE=FFFFFF BLACK=000000
+
+xvfb_start
+game_start NoSound
+
+# The start screen, 80 columns: the light blue double frame, the version bar.
+question_shown() { has "$(cell_colours 80 27 10)" "$WHITE"; }
+wait_for "the instructions question" question_shown
+check "frame corner ╔ light blue on black" has "$(cell_colours 80 1 1)" "$LIGHT_BLUE" "$BLACK"
+check "frame edge ║ light blue" has "$(cell_colours 80 80 12)" "$LIGHT_BLUE" "$BLACK"
+check "frame bottom ═ light blue" has "$(cell_colours 80 40 24)" "$LIGHT_BLUE" "$BLACK"
+check "version bar white on blue" has "$(cell_colours 80 2 25 10)" "$WHITE" "$BLUE"
+check "inside the frame black" test "$(cell_colours 80 10 20 20)" = "$BLACK"
+check "the screen fills the window at a whole scale" test "$scale" -ge 1 -a "$left" -ge 0 -a "$top" -ge 0
+
+key Return
+level_shown() { has "$(cell_colours 80 32 7)" "$WHITE"; }
+wait_for "the level question" level_shown
+key 1
+wait_for "the chosen level" eval 'has "$(cell_colours 80 27 9)" "$YELLOW"'
+key u
+wait_for "the chosen goal" eval 'has "$(cell_colours 80 22 13)" "$YELLOW"'
+key y
+
+# The 3 x 3 playfield, 40 columns: number cells at columns 17, 20, 23 and
+# rows 10, 12, 14; the frame from (16, 9) to (25, 15); the shadow beyond.
+playfield_shown() {
+  [[ "$(cell_colours 40 2 24)" == "$LIGHT_BLUE" && "$(cell_colours 40 39 3)" == "$LIGHT_BLUE" ]] &&
+    has "$(cell_colours 40 16 9)" "$WHITE" "$BLUE" && has "$(cell_colours 40 23 14 2)" "$BLUE"
+}
+wait_for "the playfield" playfield_shown
+sleep 0.5
+shot
+check "field light blue" test "$(cell_colours 40 5 20 10)" = "$LIGHT_BLUE"
+check "frame white on the blue board" has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
+check "shadow black" test "$(cell_colours 40 26 12)" = "$BLACK"
+
+# Where the blank is (a number cell all blue), and how many numbers are
+# yellow (the hint may be blinking one of them in another colour).
+find_board() {
+  blank=
+  yellow=0
+  local r c colours
+  for r in 1 2 3; do
+    for c in 1 2 3; do
+      colours=$(cell_colours 40 $((17 + 3 * (c - 1))) $((10 + 2 * (r - 1))) 2)
+      if [[ "$colours" == "$BLUE" ]]; then
+        blank="$r $c"
+      elif has "$colours" "$YELLOW" "$BLUE"; then
+        yellow=$((yellow + 1))
+      fi
+    done
+  done
+}
+find_board
+check "one blank cell" test -n "$blank"
+check "the numbers yellow on blue ($yellow of 8, one may blink)" test "$yellow" -ge 7
+read -r blank_row blank_col <<<"$blank"
+
+# An arrow moves the number next to the blank into it; the keypad (Num
+# Lock off) does the same with its arrows.
+if (( blank_row < 3 )); then first=Up back=KP_Down moved=$((blank_row + 1)); else first=Down back=KP_Up moved=$((blank_row - 1)); fi
+key "$first"
+blank_at() { find_board; [[ "$blank" == "$1 $2" ]]; }
+wait_for "the blank to move after $first" blank_at "$moved" "$blank_col" && echo "ok: $first moved the blank"
+key "$back"
+wait_for "the blank to move back after $back" blank_at "$blank_row" "$blank_col" && echo "ok: $back moved it back"
+
+# Resizing keeps whole-number scaling and the 16:10 shape, centred.
+xdotool windowsize "$wid" 1000 1000
+resized() { [[ "$win_w" == 1000 && "$win_h" == 1000 ]] && [[ "$(cell_colours 40 2 24)" == "$LIGHT_BLUE" ]]; }
+wait_for "the resized window" resized
+check "scale 1 in 1000 x 1000, centred" test "$scale" = 1 -a "$left" = 180 -a "$top" = 300
+check "black above and below" test "$(convert "$work/shot.png" -crop 1000x300+0+0 +repage -format %c histogram:info:- | grep -c '#')" = 1
+check "the board still drawn" has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
+
+# Esc asks on the title row; Y ends the game with the farewell printed.
+key Escape
+wait_for "the quit question, yellow on blue" eval 'has "$(cell_colours 40 10 1 20)" "$YELLOW" "$BLUE"'
+key y
+game_wait_exit 10
+check "the game ends with exit code 0 (got $game_status)" test "$game_status" = 0
+check "the farewell is on standard output" grep -q '[[:alpha:]]' "$work/out"
+echo "standard output: $(tr '\n' '|' <"$work/out")"
+check "nothing on standard error" test ! -s "$work/err"
+exit $(( failures > 0 ))
