@@ -6,7 +6,7 @@ set -euo pipefail
 BIN_DIR="${1:-build}"
 SECS="${2:-10}"
 BIN_DIR=$(cd "$BIN_DIR" && pwd)
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+source "$(dirname "$0")/../tests/e2e/lib.bash"
 
 # `script` sits between tmux and the game and logs every byte the game writes.
 start_pane "script -q -f -c 'ZANQUILO_SEED=3 $BIN_DIR/zanquilo NoSound' $E2E_DIR/typescript"

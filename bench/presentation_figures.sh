@@ -9,7 +9,7 @@ BIN_DIR="${1:-build}"
 BIN_DIR=$(cd "$BIN_DIR" && pwd)
 PROBE="$BIN_DIR/tests/wipe_probe"
 [[ -x "$PROBE" ]] || { echo "no $PROBE: build the target wipe_probe" >&2; exit 1; }
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+source "$(dirname "$0")/../tests/e2e/lib.bash"
 
 # `script` sits between tmux and the probe and logs every byte it writes;
 # the probe reads the log's size before and after each item.

@@ -3,7 +3,7 @@
 # Ctrl-Z and resume, and a storm of resizes during play. After each way out:
 # the documented exit code, the terminal as it was, nothing left on the screen.
 BIN_DIR="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 GAME="ZANQUILO_SEED=5 $BIN_DIR/zanquilo NoSound"
 
 # Starts the game and answers the start screen up to the playfield of `level`.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game in tmux: start, answer the questions, move, quit.
 BIN_DIR="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 start_pane "ZANQUILO_SEED=3 $BIN_DIR/zanquilo NoSound"
 wait_for "Do you want instructions ?"

@@ -3,7 +3,7 @@
 # screen, the nine help pages from the start screen and from F2, the quick
 # reference on F1, and the playfield back after each.
 BIN_DIR="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 TITLE="Z═A═N═Q═U═I═L═O"
 # A line of each page that no other page has.

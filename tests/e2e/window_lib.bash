@@ -42,9 +42,10 @@ xvfb_start() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# game_start ARGS...: the real program, seeded, in the background.
+# game_start ARGS...: the real program (or $game_program), seeded, in the
+# background.
 game_start() {
-  (cd "$work" && exec env ZANQUILO_SEED=1 "$build/zanquilo-window" "$@") >"$work/out" 2>"$work/err" &
+  (cd "$work" && exec env ZANQUILO_SEED=1 "${game_program:-$build/zanquilo-window}" "$@") >"$work/out" 2>"$work/err" &
   game_pid=$!
   wid=
   local i

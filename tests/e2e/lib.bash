@@ -1,4 +1,5 @@
-# Shared helpers for the end-to-end scripts: a private tmux server, bounded
+# Shared helpers for the end-to-end scripts (named .bash so that it is not
+# taken for a test itself): a private tmux server, bounded
 # waits on what the pane shows. Source it; set BIN_DIR first.
 set -euo pipefail
 
