@@ -77,12 +77,15 @@ key "$back"
 wait_for "the blank to move back after $back" blank_at "$blank_row" "$blank_col" && echo "ok: $back moved it back"
 
 # Resizing keeps whole-number scaling and the 16:10 shape, centred.
-xdotool windowsize "$wid" 1000 1000
-resized() { [[ "$win_w" == 1000 && "$win_h" == 1000 ]] && [[ "$(cell_colours 40 2 24)" == "$LIGHT_BLUE" ]]; }
-wait_for "the resized window" resized
+xdotool windowmove "$wid" 0 0 windowsize "$wid" 1000 1000
+above() { convert "$work/shot.png" -crop 1000x300+0+0 +repage -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' '; }
+resized() {
+  [[ "$win_w" == 1000 && "$win_h" == 1000 ]] && [[ "$(above)" == "#000000 " ]] &&
+    has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
+}
+wait_for "the window redrawn at its new size" resized && echo "ok: black above and below, the board drawn"
 check "scale 1 in 1000 x 1000, centred" test "$scale" = 1 -a "$left" = 180 -a "$top" = 300
-check "black above and below" test "$(convert "$work/shot.png" -crop 1000x300+0+0 +repage -format %c histogram:info:- | grep -c '#')" = 1
-check "the board still drawn" has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
+check "the field in place" test "$(cell_colours 40 2 24)" = "$LIGHT_BLUE"
 
 # Esc asks on the title row; Y ends the game with the farewell printed.
 key Escape
