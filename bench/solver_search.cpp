@@ -42,10 +42,13 @@ void BM_SearchStep(benchmark::State& state) {
   ComputerSearch search;
   StartSearch(h.g, search);
   int64_t rounds = 1;
+  int64_t cycles = 0;
   for (auto _ : state) {
     SearchStep(h.g, search);
-    if (search.stop_requested) {
+    // A board caught in a cycle steps no more: go on with a fresh one.
+    if (search.stop_requested || search.cycle_found) {
       state.PauseTiming();
+      if (search.cycle_found) ++cycles;
       EndSearch(h.g, search);
       h.NewRound();
       StartSearch(h.g, search);
@@ -57,6 +60,7 @@ void BM_SearchStep(benchmark::State& state) {
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["rounds"] = static_cast<double>(rounds);
+  state.counters["cycles"] = static_cast<double>(cycles);
 }
 BENCHMARK(BM_SearchStep)->DenseRange(3, 10);
 

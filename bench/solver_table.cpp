@@ -1,6 +1,7 @@
 // Figures for the computer player: for each board size, many boards
 // scrambled as a round sets them up, played headless (no pauses) by the
-// real search until solved or a step limit. Prints a Markdown table.
+// real search until solved, caught by the cycle guard, or a step limit.
+// Prints a Markdown table and one line per board the guard stopped.
 //
 //   solver_table [--boards 200] [--limit 1000000] [--threads 8] [--sizes 3-10]
 #include <malloc.h>
@@ -45,6 +46,7 @@ struct BoardResult {
   double seconds = 0;
   int64_t heap_peak = -1;  // bytes in use above the start, when measured
   int64_t period = 0;      // unsolved: steps after which the whole search repeats (0: not found)
+  bool cycle = false;      // stopped by the cycle guard
 };
 
 // Everything the next steps depend on, apart from the queues' contents.
@@ -82,7 +84,7 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   ComputerSearch search;
   StartSearch(g, search);
   const auto start = std::chrono::steady_clock::now();
-  while (!search.stop_requested && search.steps < limit) {
+  while (!search.stop_requested && !search.cycle_found && search.steps < limit) {
     SearchStep(g, search);
     const int64_t nodes = search.branch_1.queued + search.branch_2.queued;
     if (nodes > r.peak_nodes) r.peak_nodes = nodes;
@@ -96,9 +98,11 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   r.replayed = search.replayed_moves;
   r.longest_queue = search.longest_queue;
   r.final_nodes = search.branch_1.queued + search.branch_2.queued;
-  if (!search.stop_requested && !measure_heap) {
+  r.cycle = search.cycle_found;
+  if (r.cycle) r.period = search.cycle_length;
+  if (!search.stop_requested && !search.cycle_found && !measure_heap) {
     const Snapshot at_limit = Take(g, search);
-    for (int64_t p = 1; p <= 100'000 && !search.stop_requested; ++p) {
+    for (int64_t p = 1; p <= 100'000 && !search.stop_requested && !search.cycle_found; ++p) {
       SearchStep(g, search);
       if (Same(g, Take(g, search), at_limit)) {
         r.period = p;
@@ -163,12 +167,13 @@ int main(int argc, char** argv) {
       o.boards, static_cast<long long>(o.limit), o.threads, node_bytes, chunk_bytes);
   std::printf(
       "| N | solved | median steps | median replayed | longest queue | peak nodes | "
-      "peak memory (payload / with malloc) | unsolved: cycling with commits / never committing "
-      "(periods) | steps/s |\n");
+      "peak memory (payload / with malloc) | unsolved: cycling with commits (periods) / still "
+      "growing at the limit / stopped by the cycle guard (periods) | steps/s |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
   std::vector<std::string> growth_lines;
+  std::vector<std::string> guard_lines;
   int worst_n = 0;
   int worst_board = 0;
   int64_t worst_nodes = -1;
@@ -186,8 +191,9 @@ int main(int argc, char** argv) {
     for (std::thread& t : pool) t.join();
 
     std::vector<int64_t> steps, replayed;
-    int cycling = 0, growing = 0;
-    int64_t min_cycle = 0, max_cycle = 0, min_growth = 0, max_growth = 0;
+    int cycling = 0, growing = 0, guarded = 0;
+    int64_t min_cycle = 0, max_cycle = 0, min_growth = 0, max_growth = 0, min_guard = 0,
+            max_guard = 0;
     double growing_steps = 0, growing_seconds = 0;
     int64_t longest = 0, peak = 0, total_steps = 0;
     double seconds = 0;
@@ -196,6 +202,15 @@ int main(int argc, char** argv) {
       if (r.solved) {
         steps.push_back(r.steps);
         replayed.push_back(r.replayed);
+      } else if (r.cycle) {
+        ++guarded;
+        min_guard = (min_guard == 0) ? r.period : std::min(min_guard, r.period);
+        max_guard = std::max(max_guard, r.period);
+        guard_lines.push_back("N " + std::to_string(n) + " board " + std::to_string(i) +
+                              ": cycle of " + std::to_string(r.period) + " steps found at step " +
+                              std::to_string(r.steps) + ", longest queue " +
+                              std::to_string(r.longest_queue) + ", queues at the stop " +
+                              std::to_string(r.final_nodes) + " nodes");
       } else {
         // A queue as long as the run has not committed since early on.
         const bool grows = r.final_nodes > o.limit / 2;
@@ -222,10 +237,10 @@ int main(int argc, char** argv) {
       total_steps += r.steps;
       seconds += r.seconds;
     }
-    char unsolved[96];
-    std::snprintf(unsolved, sizeof unsolved, "%d (%lld-%lld) / %d (%lld-%lld)", cycling,
+    char unsolved[128];
+    std::snprintf(unsolved, sizeof unsolved, "%d (%lld-%lld) / %d / %d (%lld-%lld)", cycling,
                   static_cast<long long>(min_cycle), static_cast<long long>(max_cycle), growing,
-                  static_cast<long long>(min_growth), static_cast<long long>(max_growth));
+                  guarded, static_cast<long long>(min_guard), static_cast<long long>(max_guard));
     std::printf("| %d | %zu/%d (%.1f%%) | %s | %s | %lld | %lld | %s / %s | %s | %.3g |\n", n,
                 steps.size(), o.boards, 100.0 * static_cast<double>(steps.size()) / o.boards,
                 MedianText(steps).c_str(), MedianText(replayed).c_str(),
@@ -244,6 +259,8 @@ int main(int argc, char** argv) {
 
   for (const std::string& line : growth_lines) std::printf("\n%s", line.c_str());
   if (!growth_lines.empty()) std::printf("\n");
+  for (const std::string& line : guard_lines) std::printf("\n%s", line.c_str());
+  if (!guard_lines.empty()) std::printf("\n");
   // The estimate checked against the allocator itself, on the board whose
   // queues grew most (run again alone, so the main arena sees it all).
   if (worst_nodes > 0) {

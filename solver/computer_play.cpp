@@ -1,5 +1,8 @@
 #include "solver/computer_play.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "display/playfield.h"
 #include "display/title.h"
 #include "game/game_state.h"
@@ -25,7 +28,99 @@ void ReplayBranch(GameState& g, ComputerSearch& search, SearchBranch& from, Sear
   other.queue->Done();
   other.queued = 0;
 }
+
+// The distance of the board once direction d, whose number comes from cell
+// `source`, is played: only that number's distance changes.
+int16_t DistanceAfter(const SearchTables& tables, const BoardState& board, int16_t distance,
+                      int16_t source) {
+  const auto& to_goal =
+      tables.to_goal[static_cast<size_t>(board.cells[static_cast<size_t>(source)])];
+  return static_cast<int16_t>(distance - to_goal[static_cast<size_t>(source)] +
+                              to_goal[static_cast<size_t>(board.blank)]);
+}
+
+int16_t SourceCell(const SearchTables& tables, const BoardState& board, Direction d) {
+  return tables.source[static_cast<size_t>(board.blank)][static_cast<size_t>(d)];
+}
+
+void SaveState(CycleGuard& guard, const SearchBranch& one, const SearchBranch& two) {
+  guard.cells_1 = one.board.cells;
+  guard.cells_2 = two.board.cells;
+  guard.blank_1 = one.board.blank;
+  guard.blank_2 = two.board.blank;
+  guard.forbidden_1 = one.forbidden_direction;
+  guard.forbidden_2 = two.forbidden_direction;
+}
+
+bool SameState(const GameState& g, const CycleGuard& guard, const SearchBranch& one,
+               const SearchBranch& two) {
+  if (guard.forbidden_1 != one.forbidden_direction ||
+      guard.forbidden_2 != two.forbidden_direction || guard.blank_1 != one.board.blank ||
+      guard.blank_2 != two.board.blank)
+    return false;
+  const size_t bytes = static_cast<size_t>(g.size * g.size) * sizeof(int16_t);
+  return std::memcmp(&guard.cells_1[1], &one.board.cells[1], bytes) == 0 &&
+         std::memcmp(&guard.cells_2[1], &two.board.cells[1], bytes) == 0;
+}
+
+// One look of Brent's method at the state a search step starts from. True
+// when it equals the saved one: the steps since then made no commit, and as
+// each step follows from the state alone, none ever will again.
+bool CycleSeen(const GameState& g, CycleGuard& guard, const SearchBranch& one,
+               const SearchBranch& two) {
+  if (guard.restart) {
+    guard.restart = false;
+    guard.window = 1;
+    guard.since_save = 0;
+    SaveState(guard, one, two);
+    return false;
+  }
+  if (SameState(g, guard, one, two)) return true;
+  if (++guard.since_save == guard.window) {
+    guard.window *= 2;
+    guard.since_save = 0;
+    SaveState(guard, one, two);
+  }
+  return false;
+}
 }  // namespace
+
+void BuildSearchTables(const GameState& g, SearchTables& tables) {
+  const int16_t n = g.size;
+  const int16_t area = static_cast<int16_t>(n * n);
+  tables = SearchTables{};
+  for (int16_t t = 1; t < area; ++t) {
+    const int16_t home = g.goal.where[static_cast<size_t>(t)];
+    for (int16_t c = 1; c <= area; ++c)
+      tables.to_goal[static_cast<size_t>(t)][static_cast<size_t>(c)] =
+          static_cast<uint8_t>(std::abs(CellRow(g, home) - CellRow(g, c)) +
+                               std::abs(CellColumn(g, home) - CellColumn(g, c)));
+  }
+  const int16_t offset[5] = {0, n, -1, static_cast<int16_t>(-n), 1};
+  for (int16_t c = 1; c <= area; ++c)
+    for (Direction d = kUp; d <= kLeft; ++d)
+      tables.source[static_cast<size_t>(c)][static_cast<size_t>(d)] =
+          IsLegalMove(g, c, d) ? static_cast<int16_t>(c + offset[d]) : int16_t{0};
+}
+
+int16_t TableDistance(const GameState& g, const SearchTables& tables, const BoardState& board) {
+  const int16_t last = static_cast<int16_t>(g.size * g.size - 1);
+  int16_t sum = 0;
+  for (int16_t t = 1; t <= last; ++t)
+    sum = static_cast<int16_t>(sum + tables.to_goal[static_cast<size_t>(t)][static_cast<size_t>(
+                                         board.where[static_cast<size_t>(t)])]);
+  return sum;
+}
+
+void ScoreMovesFast(const SearchTables& tables, ScoreTable& table, int row, const BoardState& board,
+                    Direction forbidden_direction, int16_t distance) {
+  for (Direction d = kUp; d <= kLeft; ++d) {
+    const int16_t source = SourceCell(tables, board, d);
+    ScoreAt(table, row, d) = (source == 0 || d == forbidden_direction)
+                                 ? int16_t{-1}
+                                 : DistanceAfter(tables, board, distance, source);
+  }
+}
 
 void StartSearch(GameState& g, ComputerSearch& search) {
   search.branch_1.queue = &g.queue_1;
@@ -40,12 +135,22 @@ void StartSearch(GameState& g, ComputerSearch& search) {
   search.branch_1.forbidden_direction = forbidden;
   search.branch_2.board = g.play;
   search.branch_2.forbidden_direction = forbidden;
+  BuildSearchTables(g, search.tables);
+  search.branch_1.distance = ManhattanDistance(g, g.play);
+  search.branch_2.distance = search.branch_1.distance;
+  search.guard = CycleGuard{};
+  search.cycle_found = false;
+  search.cycle_length = 0;
+  search.last_pick_1 = kNoDirection;
+  search.last_pick_2 = kNoDirection;
+  search.last_commit = 0;
   search.stop_requested = false;
 }
 
 void SearchStep(GameState& g, ComputerSearch& search) {
   SearchBranch& one = search.branch_1;
   SearchBranch& two = search.branch_2;
+  if (search.cycle_found) return;
   ++search.steps;
   if (IsSolved(g, one.board, g.goal)) {
     search.stop_requested = true;
@@ -58,9 +163,16 @@ void SearchStep(GameState& g, ComputerSearch& search) {
     return;
   }
 
+  if (CycleSeen(g, search.guard, one, two)) {
+    search.cycle_found = true;
+    // The first match since the saved state: one whole round of the cycle.
+    search.cycle_length = search.guard.since_save + 1;
+    return;
+  }
+
   ScoreTable table;
-  ScoreMoves(g, table, 1, one.board, one.forbidden_direction);
-  ScoreMoves(g, table, 2, two.board, two.forbidden_direction);
+  ScoreMovesFast(search.tables, table, 1, one.board, one.forbidden_direction, one.distance);
+  ScoreMovesFast(search.tables, table, 2, two.board, two.forbidden_direction, two.distance);
   Direction pick_1 = kNoDirection;
   Direction pick_2 = kNoDirection;
   int commit_branch = 0;
@@ -70,21 +182,42 @@ void SearchStep(GameState& g, ComputerSearch& search) {
   if (commit_branch == 1) {
     ReplayBranch(g, search, one, two);
     two.board = one.board;
+    two.distance = one.distance;
   } else if (commit_branch == 2) {
     ReplayBranch(g, search, two, one);
     one.board = two.board;
+    one.distance = two.distance;
   }
+  if (commit_branch != 0) search.guard.restart = true;
+  search.last_pick_1 = pick_1;
+  search.last_pick_2 = pick_2;
+  search.last_commit = commit_branch;
 
   one.queue->Append(pick_1);
   NoteQueued(search, one);
   two.queue->Append(pick_2);
   NoteQueued(search, two);
+  one.distance = DistanceAfter(search.tables, one.board, one.distance,
+                               SourceCell(search.tables, one.board, pick_1));
+  two.distance = DistanceAfter(search.tables, two.board, two.distance,
+                               SourceCell(search.tables, two.board, pick_2));
   ApplyMove(g, one.board, pick_1, false);
   ApplyMove(g, two.board, pick_2, false);
   one.forbidden_direction = OppositeDirection(pick_1);
   two.forbidden_direction = OppositeDirection(pick_2);
 
   if (g.con.KeyWaiting()) HandleComputerKey(g, search.stop_requested);
+}
+
+void RunSearch(GameState& g, ComputerSearch& search) {
+  while (!search.stop_requested) {
+    // A search caught in a cycle would only grow its queues: wait for the
+    // player instead (GetKey blocks), with the screen as it is.
+    if (search.cycle_found)
+      HandleComputerKey(g, search.stop_requested);
+    else
+      SearchStep(g, search);
+  }
 }
 
 void EndSearch(GameState& g, ComputerSearch& search) {
@@ -103,7 +236,7 @@ void ComputerPlay(GameState& g) {
 
   ComputerSearch search;
   StartSearch(g, search);
-  while (!search.stop_requested) SearchStep(g, search);
+  RunSearch(g, search);
   EndSearch(g, search);
 
   g.practice_mode = was_practice;

@@ -61,6 +61,7 @@ class ComputerPlayTest : public ::testing::Test {
     ++branch.queued;
     ApplyMove(g, branch.board, d, false);
     branch.forbidden_direction = OppositeDirection(d);
+    branch.distance = ManhattanDistance(g, branch.board);
   }
 
   // The number shown in a cell of the playfield, and its colour.
