@@ -17,8 +17,9 @@ keys u; wait_for "Is everything OK"
 keys y; wait_for "┌──"
 sleep 1
 pid=$(pgrep -n -f "^$BIN_DIR/zanquilo NoSound")
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
+# CPU time in nanoseconds (schedstat is far finer than the 10 ms ticks of stat).
+ticks() { awk '{print $1}' "/proc/$pid/schedstat"; }
+hz=1000000000
 t0=$(ticks); b0=$(stat -c %s "$E2E_DIR/typescript"); s0=$(date +%s.%N)
 sleep "$SECS"
 t1=$(ticks); b1=$(stat -c %s "$E2E_DIR/typescript"); s1=$(date +%s.%N)

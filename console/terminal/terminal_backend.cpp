@@ -351,6 +351,9 @@ bool TerminalBackend::Start(std::string& error) {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  // Output is small and paced by the game; looking for typeahead before
+  // every refresh only costs a system call.
+  typeahead(-1);
   set_escdelay(kEscDelayMs);
   leaveok(stdscr, FALSE);
   // A sequence the description binds to a key we have no code for (one of
@@ -512,8 +515,22 @@ void TerminalBackend::SwallowUnknownSequence(uint32_t introducer) {
 
 std::optional<KeyEvent> TerminalBackend::PollKey() {
   if (screen_ == nullptr) return std::nullopt;
+  if (!pushback_ && input_drained_) {
+    // The scramble polls after every draw, thousands of times a millisecond,
+    // and every idle step of the game polls once: look at the terminal at
+    // most once a millisecond, and without a call into ncurses (which would
+    // also refresh the screen) while nothing waits.
+    const Millis now = Now();
+    if (now == last_empty_poll_) return std::nullopt;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) == 0 && !g_signals.resized) {
+      last_empty_poll_ = now;
+      return std::nullopt;
+    }
+  }
   for (;;) {
     auto raw = ReadRaw();
+    input_drained_ = !raw && !pushback_;
     if (!raw) return std::nullopt;
     if (raw->function_key && raw->value == KEY_RESIZE) {
       OnResize();
@@ -642,6 +659,10 @@ void TerminalBackend::Render(bool full) {
   std::array<Cell, kMaxColumns> source;
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= s.Width(); ++c) source[static_cast<size_t>(c - 1)] = s.At(c, r);
+    // Most presents change a cell or two: rows as they were need no work.
+    auto& rendered = rendered_[static_cast<size_t>(r - 1)];
+    if (!full && rendered_width_ == s.Width() && rendered == source) continue;
+    rendered = source;
     if (wide) {
       terminal::MapWideRow(std::span<const Cell>(source.data(), 40), row_cells);
     } else {
@@ -660,6 +681,7 @@ void TerminalBackend::Render(bool full) {
       DrawCell(top + r - 1, left + static_cast<int>(c), row_cells[c]);
     }
   }
+  rendered_width_ = s.Width();
   const int visible = s.CursorVisible() ? 1 : 0;
   if (visible != cursor_shown_) {
     curs_set(visible);

@@ -75,10 +75,18 @@ class TerminalBackend : public Backend {
   bool have_screen_ = false;
   uint64_t last_version_ = 0;
   std::array<std::array<terminal::TermCell, kMaxColumns>, kScreenRows> shown_{};
+  // The text screen's rows as last rendered, to skip the unchanged ones.
+  std::array<std::array<Cell, kMaxColumns>, kScreenRows> rendered_{};
+  int rendered_width_ = 0;
   bool too_small_ = false;
   int cursor_shown_ = -1;  // curs_set state, -1 unknown
 
   std::optional<RawKey> pushback_;
+  // ncurses may hold bytes it has read but not yet handed out until it has
+  // once answered "nothing"; only then can a plain look at standard input
+  // stand in for a call into it.
+  bool input_drained_ = false;
+  Millis last_empty_poll_ = -1;
 };
 
 }  // namespace zq
