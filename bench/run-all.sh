@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Every figure of bench/README.md, one after another. Usage: bench/run-all.sh [BUILD_DIR]
+# The build should be a release build (the default RelWithDebInfo is fine).
+set -uo pipefail
+BUILD="${1:-build}"
+here=$(dirname "$0")
+cmake --build "$BUILD" --target round_setup solver_search solver_table console_probe wipe_probe >/dev/null
+run() { echo "== $*"; "$@" || echo "(failed: $*)"; echo; }
+run "$BUILD/bench/round_setup"
+run "$BUILD/bench/solver_search" --benchmark_min_time=0.5
+run "$BUILD/bench/solver_table" --boards 200 --limit 1000000 --threads "$(nproc)"
+run bash "$here/terminal_figures.sh" "$BUILD"
+run bash "$here/blink_figures.sh" "$BUILD" 10
+run bash "$here/response_figures.sh" "$BUILD"
+run bash "$here/presentation_figures.sh" "$BUILD"
+[[ -f "$here/window_figures.sh" ]] && run bash "$here/window_figures.sh" "$BUILD"
+echo "The long soak (sanitizer build): bench/soak.sh"
