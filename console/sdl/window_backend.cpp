@@ -47,6 +47,29 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+// The icon, as the installed one shows it: a 3 x 3 board, blue with white
+// lines and a yellow number in each cell but the last, its shadow black, on
+// the light blue field.
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  auto fill = [&](int x, int y, int w, int h, uint32_t rgb) {
+    const SDL_Rect r{x, y, w, h};
+    SDL_FillRect(icon, &r, 0xFF000000 | rgb);
+  };
+  fill(0, 0, 32, 32, kPcPalette[9]);
+  fill(6, 6, 24, 24, kPcPalette[0]);
+  fill(3, 3, 24, 24, kPcPalette[1]);
+  for (int i = 0; i < 4; ++i) {
+    fill(4 + 7 * i, 4, 1, 22, kPcPalette[15]);
+    fill(4, 4 + 7 * i, 22, 1, kPcPalette[15]);
+  }
+  for (int cell = 0; cell < 8; ++cell)
+    fill(7 + 7 * (cell % 3), 7 + 7 * (cell / 3), 2, 2, kPcPalette[14]);
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 std::unique_ptr<WindowBackend> WindowBackend::Create(std::string& error) {
@@ -104,6 +127,7 @@ bool WindowBackend::Start(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kRasterWidth, kRasterHeight);
+  SetIcon(window_);
   // Drawn in software into the window's own surface: a frame of the game
   // changes a few cells, and only their rectangles go to the display.
   if (SDL_GetWindowSurface(window_) == nullptr) {

@@ -42,7 +42,8 @@ check "closing during play ends with code 0 (got $game_status)" test "$game_stat
 # Ctrl-C in the window.
 game_start NoSound
 wait_for "the instructions question" question_shown
-key ctrl+c
+# The program is gone before xdotool sends the key releases; it may complain.
+key ctrl+c 2>/dev/null
 game_wait_exit 5
 check "Ctrl-C ends with code 255 (got $game_status)" test "$game_status" = 255
 

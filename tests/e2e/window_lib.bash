@@ -50,7 +50,7 @@ game_start() {
   wid=
   local i
   for ((i = 0; i < WINDOW_TIMEOUT * 10; i++)); do
-    wid=$(xdotool search --name '^Zanquilo$' 2>/dev/null | head -n1 || true)
+    wid=$(xdotool search --pid "$game_pid" --name '^Zanquilo$' 2>/dev/null | head -n1 || true)
     [[ -n "$wid" ]] && break
     sleep 0.1
   done
