@@ -12,6 +12,7 @@
 #include "display/playfield.h"
 #include "game/game_state.h"
 #include "solver/move_queue.h"
+#include "tests/solver/cycling_board.h"
 
 namespace zq {
 namespace {
@@ -38,6 +39,14 @@ class ComputerPlayTest : public ::testing::Test {
     ComputeBoardOrigin(g);
     ResetBoard(g, g.goal);
     ResetBoard(g, g.play);
+  }
+
+  void SetPlay(const Cells& cells) {
+    for (size_t c = 1; c <= cells.size(); ++c) {
+      g.play.cells[c] = cells[c - 1];
+      g.play.where[static_cast<size_t>(cells[c - 1])] = static_cast<int16_t>(c);
+    }
+    g.play.blank = g.play.where[cells.size()];
   }
 
   // Moves the real board from where it is, as a player would.
@@ -411,6 +420,75 @@ TEST_F(ComputerPlayTest, FThreeActsAsEqualsAndTheDelayIsKeptForTheNextRun) {
   ComputerPlay(g);
   EXPECT_TRUE(IsSolved(g, g.play, g.goal));
   EXPECT_EQ(backend.Now(), 900);
+}
+
+// --- a search caught in a cycle ------------------------------------------
+
+// Once the state comes round with no commit in between, the search stops
+// stepping: the queues stay as they are, the screen stays still, and only
+// the keys of computer play are read, each as it comes.
+TEST_F(ComputerPlayTest, ACycleWithoutCommitsStopsTheSearchAndOnlyTheKeysAreRead) {
+  SetSize(4);
+  SetPlay(kCyclingBoard);
+  g.last_direction = kCyclingLastMove;
+  backend.RecordFrames(true);
+  backend.KeyAt(20'000, KeyEvent{false, '-'});
+  backend.KeyAt(25'000, KeyEvent{false, '_'});
+  backend.KeyAt(30'000, KeyEvent{true, 61});  // F3: 0, then '='
+  backend.KeyAt(35'000, KeyEvent{false, 'x'});
+  backend.KeyAt(40'000, KeyEvent{false, 27});
+  ComputerSearch search;
+  StartSearch(g, search);
+  RunSearch(g, search);
+
+  EXPECT_TRUE(search.stop_requested);
+  EXPECT_TRUE(search.cycle_found);
+  EXPECT_EQ(search.cycle_length, 12);
+  EXPECT_EQ(search.replayed_moves, kCyclingCommittedMoves);
+  EXPECT_EQ(CellsOf(g.play), kCyclingBoardCommitted);
+  EXPECT_EQ(g.replay_delay, 600);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  // Nothing ran after the Esc, and hardly anything after the last replayed
+  // move: a search left running would have made some 16 steps, and grown
+  // each queue by as many nodes, per virtual millisecond until then.
+  EXPECT_EQ(backend.Now(), 40'000);
+  EXPECT_LT(search.steps, 200);
+  EXPECT_LT(backend.PollCount(), 200);
+  EXPECT_LT(search.longest_queue, 4 * search.cycle_length);
+  EXPECT_EQ(static_cast<int64_t>(Items(g.queue_1).size()), search.branch_1.queued);
+  EXPECT_LE(search.branch_1.queued, search.longest_queue);
+  EXPECT_GT(search.branch_1.queued, 0);
+  ASSERT_FALSE(backend.Frames().empty());
+  EXPECT_LT(backend.Frames().back().at, 20'000);  // a still screen while waiting
+
+  // The queues still lead from the real board to the branch boards: only
+  // stepping stopped.
+  BoardState replay = g.play;
+  for (int16_t d : Items(g.queue_2)) ApplyMove(g, replay, d, false);
+  EXPECT_EQ(CellsOf(replay), CellsOf(search.branch_2.board));
+  EndSearch(g, search);
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+}
+
+TEST_F(ComputerPlayTest, EscEndsPlayCaughtInACycleWithTheCommittedMovesOnly) {
+  SetSize(4);
+  SetPlay(kCyclingBoard);
+  g.last_direction = kCyclingLastMove;
+  backend.KeyAt(600'000, KeyEvent{false, 27});
+  ComputerPlay(g);
+  EXPECT_EQ(CellsOf(g.play), kCyclingBoardCommitted);
+  EXPECT_EQ(backend.Now(), 600'000);
+  EXPECT_LT(backend.PollCount(), 200);
+  EXPECT_TRUE(g.queue_1.IsEmpty());
+  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_FALSE(g.practice_mode);
+  EXPECT_FALSE(TitleShowsPractice(con.Screen()));
+  for (int16_t cell = 1; cell <= 16; ++cell) {
+    const int16_t tile = kCyclingBoardCommitted[static_cast<size_t>(cell - 1)];
+    if (tile == 16) continue;
+    EXPECT_EQ(ShownAt(cell), (tile < 10 ? " " : "") + std::to_string(tile)) << cell;
+  }
 }
 
 // Replaying each queue on the real board gives its branch's board, after
