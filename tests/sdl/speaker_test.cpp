@@ -1,34 +1,15 @@
 #include "console/speaker.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "tests/sdl/scoped_env.h"
+
 namespace zq {
 namespace {
-
-// Restores an environment variable when the test ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_.empty()) {
-      unsetenv(name_);
-    } else {
-      setenv(name_, old_.c_str(), 1);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-};
 
 TEST(SpeakerTest, WithoutADeviceTheSpeakerIsSilent) {
   const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");

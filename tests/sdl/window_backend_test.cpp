@@ -1,0 +1,146 @@
+// The window back end on SDL's dummy video driver: no display needed. Keys
+// are pushed as SDL events, as the window system would deliver them.
+#include "console/sdl/window_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/sdl/scoped_env.h"
+
+namespace zq {
+namespace {
+
+class WindowBackendTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    window_ = WindowBackend::Create(error);
+    ASSERT_NE(window_, nullptr) << error;
+  }
+
+  static void PushKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  static void PushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  }
+  static void PushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+
+  const ScopedEnv video_{"SDL_VIDEODRIVER", "dummy"};
+  const ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+  std::unique_ptr<WindowBackend> window_;
+};
+
+TEST_F(WindowBackendTest, KeysComeInOrderAsPcCodes) {
+  PushKey(SDLK_UP, SDL_SCANCODE_UP);
+  PushText("y");
+  PushText("\xC3\xA9");      // é
+  PushText("\xE2\x82\xAC");  // € has no code: dropped
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  PushKey(SDLK_F10, SDL_SCANCODE_F10);
+  EXPECT_EQ(window_->PollKey(), (KeyEvent{true, 72}));
+  EXPECT_EQ(window_->PollKey(), (KeyEvent{false, 'y'}));
+  EXPECT_EQ(window_->PollKey(), (KeyEvent{false, 0x82}));
+  EXPECT_EQ(window_->WaitKey(), (KeyEvent{false, 13}));
+  EXPECT_EQ(window_->WaitKey(), (KeyEvent{true, 68}));
+  EXPECT_EQ(window_->PollKey(), std::nullopt);
+  EXPECT_FALSE(window_->TakeBreak());
+  EXPECT_EQ(window_->PendingTermination(), std::nullopt);
+}
+
+TEST_F(WindowBackendTest, CtrlCIsTheBreakAndWakesAWaitingReader) {
+  PushKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  // No key comes, so the wait returns empty for the console to see the break.
+  EXPECT_EQ(window_->WaitKey(), std::nullopt);
+  EXPECT_TRUE(window_->TakeBreak());
+  EXPECT_FALSE(window_->TakeBreak());  // taken
+}
+
+TEST_F(WindowBackendTest, ClosingEndsWaitsAndSleepsAtOnceWithCodeZero) {
+  PushQuit();
+  EXPECT_EQ(window_->WaitKey(), std::nullopt);
+  EXPECT_EQ(window_->PendingTermination(), 0);
+  // A long sleep returns at once (the test would hang a minute otherwise).
+  window_->SleepUntil(window_->Now() + 60'000);
+  EXPECT_EQ(window_->PendingTermination(), 0);
+}
+
+TEST_F(WindowBackendTest, DrawsOnlyWhenTheScreenChanges) {
+  TextScreen screen;
+  screen.SetCursorVisible(false);  // no blinking frames
+  window_->Present(screen);
+  EXPECT_EQ(window_->FramesDrawn(), 1u);
+  EXPECT_TRUE(window_->FirstFrameAt());
+  for (int i = 0; i < 100; ++i) window_->Present(screen);
+  window_->SleepUntil(window_->Now() + 2 * WindowBackend::kFrameInterval);
+  EXPECT_EQ(window_->FramesDrawn(), 1u);
+  // A burst of changes without a pause is coalesced, and on view once the
+  // program sleeps.
+  const Millis start = window_->Now();
+  for (int i = 0; i < 50; ++i) {
+    screen.WriteText("x");
+    window_->Present(screen);
+  }
+  const Millis burst = window_->Now() - start;
+  EXPECT_GE(window_->FramesDrawn(), 2u);  // the first change shows at once
+  EXPECT_LE(window_->FramesDrawn(),
+            2u + static_cast<uint64_t>(burst / WindowBackend::kFrameInterval));
+  window_->SleepUntil(window_->Now() + 2 * WindowBackend::kFrameInterval);
+  EXPECT_LE(window_->FramesDrawn(),
+            3u + static_cast<uint64_t>(burst / WindowBackend::kFrameInterval));
+  const uint64_t drawn = window_->FramesDrawn();
+  // Before a blocking read the latest screen is drawn at once.
+  screen.WriteText("y");
+  window_->Present(screen);
+  PushText("k");
+  EXPECT_EQ(window_->WaitKey(), (KeyEvent{false, 'k'}));
+  EXPECT_EQ(window_->FramesDrawn(), drawn + 1);
+}
+
+TEST_F(WindowBackendTest, FinishPrintsTheFinalScreenAfterANormalEnd) {
+  TextScreen screen;
+  screen.MoveCursor(3, 2);
+  screen.WriteText("Good bye");
+  screen.MoveCursor(1, 5);
+  screen.WriteChar(0xC9);  // ╔
+  screen.WriteChar(0xCD);  // ═
+  testing::internal::CaptureStdout();
+  window_->Finish(screen, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Good bye\n\xE2\x95\x94\xE2\x95\x90\n");
+}
+
+TEST_F(WindowBackendTest, FinishPrintsNothingWhenClosedOrBroken) {
+  TextScreen screen;
+  screen.WriteText("Playing");
+  testing::internal::CaptureStdout();
+  window_->Finish(screen, 255);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  std::string error;
+  auto closed = WindowBackend::Create(error);
+  ASSERT_NE(closed, nullptr) << error;
+  PushQuit();
+  closed->PollKey();
+  testing::internal::CaptureStdout();
+  closed->Finish(screen, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace zq
