@@ -2,7 +2,8 @@
 # Figures for the window front end, under Xvfb (software X server, no GPU):
 #   - time from start to the first frame drawn,
 #   - CPU use (percent of one core) and frames drawn per second while the
-#     hint blinks on a 3 x 3 board, and on the start screen's marquee.
+#     hint blinks on a 3 x 3 board, on the start screen's marquee, and in
+#     the goal view, which only waits for a key.
 # Runs the game through tests/e2e/window_probe (the window program with a
 # log of its frame count). Not a test: it prints numbers, never fails on one.
 #   usage: bench/window_figures.sh [BUILD_DIR] [SECONDS]
@@ -51,5 +52,10 @@ key 1 u y
 wait_for "the playfield" eval '[[ "$(cell_colours 40 2 24)" == 5555FF ]]' >/dev/null
 sleep 1
 measure "3 x 3 board, hint blinking"
+key F5
+sleep 1
+measure "goal view (F5), waiting for a key"
+key Return
+sleep 1
 "$build/tests/window_close" "$wid"
 game_wait_exit 5
