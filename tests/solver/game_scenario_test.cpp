@@ -58,5 +58,51 @@ TEST(ComputerPlayScenario, FSixSolvesTheFirstLevelAndTheNextQuestionStartsAtTwo)
   EXPECT_EQ(Slice(h.Screen(), 7, 32, 44), "Level (2-8) ?");
 }
 
+// Level 3 on the game's own board for this seed: the search commits for a
+// while and then goes round a cycle with no commit. The screen then stays
+// still and the game only waits for the keys of computer play; Esc ends play
+// with the committed moves on the board, and the game carries on (here the
+// player quits).
+TEST(ComputerPlayScenario, ASearchCaughtInACycleWaitsStillForEscAndTheGameCarriesOn) {
+  Harness h({"nosound"}, 409);
+  AnswerFirstStart(h.backend, '3');
+  h.backend.Extended(kF6, 4000);
+  h.backend.Key('+', 40'000);  // read while waiting, like any key of computer play
+  h.backend.Key(kEsc, 20'000);
+  const Millis esc_at = h.backend.Now() + 3600 + 300 + 4000 + 40'000 + 20'000;
+  h.backend.Key(kEsc, 1000).Key('Y', 300);
+  h.backend.RecordFrames(true);
+
+  int plays = 0;
+  Millis returned_at = 0;
+  int polls_then = 0;
+  h.g.after_command = [&](const GameState& gs) {
+    if (!gs.computer_played) return;
+    ++plays;
+    returned_at = h.backend.Now();
+    polls_then = h.backend.PollCount();
+    EXPECT_FALSE(BoardsEqual(gs, gs.play, gs.goal));
+    EXPECT_TRUE(gs.queue_1.IsEmpty());
+    EXPECT_TRUE(gs.queue_2.IsEmpty());
+    EXPECT_FALSE(gs.practice_mode);
+    EXPECT_EQ(gs.replay_delay, 400);
+  };
+
+  const std::optional<int> code = h.Run();
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+  ASSERT_EQ(plays, 1);
+  ASSERT_EQ(h.g.size, 5);
+  EXPECT_EQ(returned_at, esc_at);
+  // A search left running would have polled the keyboard some 16 times per
+  // virtual millisecond of the minute it was left alone.
+  EXPECT_LT(polls_then, 20'000);
+  // The playfield showed nothing new from the last replayed move to the Esc.
+  Millis last_change = 0;
+  for (const Frame& f : h.backend.Frames())
+    if (f.at < esc_at) last_change = f.at;
+  EXPECT_LT(last_change, esc_at - 40'000);
+}
+
 }  // namespace
 }  // namespace zq
