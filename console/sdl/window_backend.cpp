@@ -147,8 +147,9 @@ bool WindowBackend::Start(std::string& error) {
 WindowBackend::~WindowBackend() {
   speaker_.reset();
   CloseWindow();
+  // Counted by SDL, so another user of SDL (a second window, a speaker)
+  // keeps what it needs; SDL_Quit would pull it away from under it.
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
 }
 
 void WindowBackend::CloseWindow() {

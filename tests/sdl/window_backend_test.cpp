@@ -142,5 +142,19 @@ TEST_F(WindowBackendTest, FinishPrintsNothingWhenClosedOrBroken) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST_F(WindowBackendTest, ASecondWindowLeavesTheFirstWorking) {
+  {
+    std::string error;
+    auto other = WindowBackend::Create(error);
+    ASSERT_NE(other, nullptr) << error;
+  }
+  TextScreen screen;
+  screen.SetCursorVisible(false);
+  window_->Present(screen);
+  EXPECT_EQ(window_->FramesDrawn(), 1u);
+  PushText("z");
+  EXPECT_EQ(window_->WaitKey(), (KeyEvent{false, 'z'}));
+}
+
 }  // namespace
 }  // namespace zq
