@@ -3,6 +3,8 @@
 //                                   OpenSpeaker(), printing the device format
 //   speaker_probe analyze FILE RATE lists the tones in a raw mono s16le file:
 //                                   start and length in ms, frequency in Hz
+//   speaker_probe open              how long OpenSpeaker() takes, and what it
+//                                   opened
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +51,19 @@ int Play() {
   }
   speaker->Event(0, t);
   SleepUntil(t + 100);
+  return 0;
+}
+
+int Open() {
+  const auto start = std::chrono::steady_clock::now();
+  auto speaker = zq::OpenSpeaker();
+  const auto opened = std::chrono::steady_clock::now();
+  const std::string what = speaker->Description();
+  speaker.reset();
+  const auto closed = std::chrono::steady_clock::now();
+  std::printf("%s: open %.1f ms, close %.1f ms\n", what.c_str(),
+              std::chrono::duration<double, std::milli>(opened - start).count(),
+              std::chrono::duration<double, std::milli>(closed - opened).count());
   return 0;
 }
 
@@ -99,7 +114,8 @@ int Analyze(const char* path, int rate) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "play") return Play();
+  if (mode == "open") return Open();
   if (mode == "analyze" && argc == 4) return Analyze(argv[2], std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: speaker_probe play | analyze FILE RATE\n");
+  std::fprintf(stderr, "usage: speaker_probe play | open | analyze FILE RATE\n");
   return 2;
 }
