@@ -113,6 +113,16 @@ TEST_F(WindowBackendTest, DrawsOnlyWhenTheScreenChanges) {
   EXPECT_EQ(window_->FramesDrawn(), drawn + 1);
 }
 
+TEST_F(WindowBackendTest, AVisibleCursorBlinksWhileTheProgramWaits) {
+  TextScreen screen;  // cursor visible at (1, 1) after a mode switch
+  window_->Present(screen);
+  const uint64_t first = window_->FramesDrawn();
+  // Over two and a half blink periods the cursor changes at least twice.
+  window_->SleepUntil(window_->Now() + 5 * WindowBackend::kCursorBlink / 2);
+  EXPECT_GE(window_->FramesDrawn(), first + 2);
+  EXPECT_LE(window_->FramesDrawn(), first + 3);
+}
+
 TEST_F(WindowBackendTest, FinishPrintsTheFinalScreenAfterANormalEnd) {
   TextScreen screen;
   screen.MoveCursor(3, 2);
