@@ -24,4 +24,10 @@ class Speaker {
 // the speaker is silent, never an error on the screen.
 std::unique_ptr<Speaker> OpenSpeaker();
 
+// The same, opened on a thread of its own: finding out that there is no
+// sound card can take the audio libraries a tenth of a second, which the
+// first frame should not wait for. Events before the device is open are
+// not heard (the game makes no sound in its first seconds).
+std::unique_ptr<Speaker> OpenSpeakerInBackground();
+
 }  // namespace zq

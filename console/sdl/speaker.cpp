@@ -5,10 +5,14 @@
 #include "console/speaker.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "console/sdl/sdl_support.h"
@@ -128,11 +132,42 @@ class SdlSpeaker final : public Speaker {
   std::optional<SquareWave> wave_;
 };
 
+class BackgroundSpeaker final : public Speaker {
+ public:
+  BackgroundSpeaker()
+      : opener_([this] {
+          // The game's signal handlers belong to its own thread: this one,
+          // and the audio thread SDL starts from it, take none of them.
+          sigset_t outside;
+          sigemptyset(&outside);
+          for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT})
+            sigaddset(&outside, sig);
+          pthread_sigmask(SIG_BLOCK, &outside, nullptr);
+          opened_ = OpenSpeaker();
+          ready_.store(true, std::memory_order_release);
+        }) {}
+  ~BackgroundSpeaker() override { opener_.join(); }
+
+  void Event(int frequency, Millis at) override {
+    if (ready_.load(std::memory_order_acquire)) opened_->Event(frequency, at);
+  }
+  std::string Description() const override {
+    return ready_.load(std::memory_order_acquire) ? opened_->Description() : "opening";
+  }
+
+ private:
+  std::unique_ptr<Speaker> opened_;
+  std::atomic<bool> ready_{false};
+  std::thread opener_;  // last: it starts once the members it sets exist
+};
+
 }  // namespace
 
 std::unique_ptr<Speaker> OpenSpeaker() {
   if (auto speaker = SdlSpeaker::Open()) return speaker;
   return std::make_unique<SilentSpeaker>();
 }
+
+std::unique_ptr<Speaker> OpenSpeakerInBackground() { return std::make_unique<BackgroundSpeaker>(); }
 
 }  // namespace zq

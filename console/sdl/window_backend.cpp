@@ -136,7 +136,7 @@ bool WindowBackend::Start(std::string& error) {
   }
   SDL_StartTextInput();
 
-  speaker_ = OpenSpeaker();
+  speaker_ = OpenSpeakerInBackground();
   // Black until the game's first screen.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

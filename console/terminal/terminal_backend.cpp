@@ -295,7 +295,7 @@ bool TerminalBackend::Start(std::string& error) {
   // Audio before curses, so whatever the audio library prints lands on the
   // normal screen rather than in the middle of the game.
 #ifdef ZQ_HAVE_SDL
-  speaker_ = OpenSpeaker();
+  speaker_ = OpenSpeakerInBackground();
 #endif
 
   g_signals.have_termios = tcgetattr(STDIN_FILENO, &g_signals.saved_termios) == 0;
