@@ -1,10 +1,7 @@
 // zanquilo: the game in this terminal.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "console/console.h"
 #include "console/terminal/terminal_backend.h"
 #include "game/game.h"
 
@@ -15,18 +12,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zanquilo: %s\n", error.c_str());
     return 1;
   }
-  zq::ConsoleOptions options;
-  options.arguments.assign(argv + 1, argv + argc);
-  // A fixed seed makes a run repeatable (used by the end-to-end tests).
-  if (const char* seed = std::getenv("ZANQUILO_SEED"))
-    options.seed = std::strtoull(seed, nullptr, 10);
-  zq::Console con(*backend, options);
-  int code = 0;
-  try {
-    code = zq::RunGame(con);
-  } catch (const zq::ProgramExit& exit) {
-    code = exit.code;
-  }
-  backend->Finish(con.Screen(), code);
-  return code;
+  return zq::RunProgram(*backend, {argv + 1, argv + argc});
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zq {
 
@@ -11,5 +13,9 @@ namespace zq {
 char32_t Cp437ToUnicode(uint8_t byte);
 // The CP437 byte for a Unicode code point, if the code page has it.
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+// Appends a code point of the Basic Multilingual Plane in UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+// CP437 bytes as the UTF-8 text of their glyphs.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace zq

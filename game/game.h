@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game_state.h"
 
@@ -14,6 +16,10 @@ namespace zq {
 int RunGame(Console& con);
 // The same, on a game state the caller owns (tests look at it afterwards).
 int RunGame(GameState& g);
+// A front end's whole program on its back end: the command-line words
+// (argv[1..]), ZANQUILO_SEED for a repeatable run, the game, and the back
+// end's Finish with the exit code, whichever way the game ended.
+int RunProgram(Backend& backend, std::vector<std::string> arguments);
 
 void InitGame(GameState& g);
 void ReadCommandLine(GameState& g);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "core/shuffle.h"
@@ -82,6 +83,22 @@ int RunGame(GameState& g) {
 int RunGame(Console& con) {
   GameState g(con);
   return RunGame(g);
+}
+
+int RunProgram(Backend& backend, std::vector<std::string> arguments) {
+  ConsoleOptions options;
+  options.arguments = std::move(arguments);
+  if (const char* seed = std::getenv("ZANQUILO_SEED"))
+    options.seed = std::strtoull(seed, nullptr, 10);
+  Console con(backend, options);
+  int code = 0;
+  try {
+    code = RunGame(con);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  backend.Finish(con.Screen(), code);
+  return code;
 }
 
 }  // namespace zq

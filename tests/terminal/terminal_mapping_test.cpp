@@ -116,21 +116,7 @@ TEST(TerminalColours, BrightIsColours8To15OrBold) {
 
 // CP437 bytes to UTF-8, to write the tables in the glyphs a user sees.
 std::string Utf8(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  for (uint8_t b : bytes) {
-    const char32_t c = Cp437ToUnicode(b);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  return Cp437ToUtf8(std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<TermCell> Wide(const std::string& cp437, uint8_t attr = 0x1E) {
