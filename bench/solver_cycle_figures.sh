@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Figures of the real game in tmux while the computer player's search is
+# caught in a cycle with no commit: the level 3 board of seed 409 gets there
+# after its committed moves. Measured over a few seconds of that state: CPU
+# time of the game (percent of one core) and how its resident memory moves.
+# Then Esc ends computer play and the game is quit as usual.
+# Not a test: it prints numbers and fails only when it cannot measure.
+# Usage: bench/solver_cycle_figures.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+BIN_DIR="${1:-build}"
+SECONDS_MEASURED="${2:-5}"
+source "$(dirname "$0")/../tests/e2e/lib.bash"
+
+start_pane "ZANQUILO_SEED=409 $BIN_DIR/zanquilo NoSound"
+wait_for "Do you want instructions ?"
+keys n
+wait_for "Level (1-8) ?"
+keys 3
+wait_for "Goal Pattern ([R]andom / [U]sual) ?"
+keys u
+wait_for "Is everything OK (y/n)?"
+keys y
+wait_for "┌──"
+sleep 0.5
+keys F6
+# No pause between replayed moves, so the committed ones are done at once.
+keys + + + + +
+wait_for "Practice Mode"
+sleep 2
+
+pane_pid=$(tmux -L "$E2E_SOCK" display -p -t e2e '#{pane_pid}')
+game_pid=$(pgrep -P "$pane_pid" -x zanquilo) || fail "no game process under the pane"
+ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status"; }
+hz=$(getconf CLK_TCK)
+
+board_before=$(pane)
+t0=$(ticks)
+r0=$(rss_kib)
+w0=$(date +%s%N)
+sleep "$SECONDS_MEASURED"
+t1=$(ticks)
+r1=$(rss_kib)
+w1=$(date +%s%N)
+board_after=$(pane)
+
+awk -v t="$((t1 - t0))" -v hz="$hz" -v w="$(((w1 - w0) / 1000000))" -v r0="$r0" -v r1="$r1" 'BEGIN {
+  printf "caught in the cycle: %.0f ms CPU in %d ms wall = %.1f %% of one core\n", 1000 * t / hz, w, 100000 * t / hz / w
+  printf "resident memory: %d KiB, then %d KiB (%+d KiB, %+.2f MiB/s)\n", r0, r1, r1 - r0, (r1 - r0) / 1024 / (w / 1000) }'
+if [[ "$board_before" == "$board_after" ]]; then
+  echo "the screen stayed still while measured"
+else
+  echo "the screen changed while measured (this build does not reach a still cycle)"
+fi
+
+keys Escape
+# Play has ended when the title bar no longer says "Practice Mode".
+for ((i = 0; i < 200; i++)); do pane | tr -d ' ' | grep -qF PracticeMode || break; sleep 0.05; done
+pane | tr -d ' ' | grep -qF PracticeMode && fail "Esc did not end computer play"
+keys Escape
+wait_for "Quit, are you sure ?"
+keys Y
+code=$(wait_exit 20)
+[[ "$code" == 0 ]] || fail "exit code $code"
+check_terminal_restored
+echo "game ended with code 0, terminal restored"
