@@ -1,6 +1,7 @@
 // Speed of the computer player's search: one step (two goal tests, eight
 // trial moves with their distances, the picks, the branch moves and any
-// replay, unpaced) and the scoring of one branch alone, per board size.
+// replay, unpaced) and the scoring of one branch alone, the plain way and the
+// search's way, per board size.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -74,6 +75,21 @@ void BM_ScoreMoves(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScoreMoves)->DenseRange(3, 10);
+
+// The search's own scoring of one branch: table reads from a known distance.
+void BM_ScoreMovesFast(benchmark::State& state) {
+  Headless h(static_cast<int16_t>(state.range(0)));
+  h.NewRound();
+  SearchTables tables;
+  BuildSearchTables(h.g, tables);
+  const int16_t distance = ManhattanDistance(h.g, h.g.play);
+  ScoreTable table{};
+  for (auto _ : state) {
+    ScoreMovesFast(tables, table, 1, h.g.play, kNoDirection, distance);
+    benchmark::DoNotOptimize(table);
+  }
+}
+BENCHMARK(BM_ScoreMovesFast)->DenseRange(3, 10);
 
 }  // namespace
 }  // namespace zq

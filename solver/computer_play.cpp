@@ -29,8 +29,8 @@ void ReplayBranch(GameState& g, ComputerSearch& search, SearchBranch& from, Sear
   other.queued = 0;
 }
 
-// The distance of the board once direction d, whose number comes from cell
-// `source`, is played: only that number's distance changes.
+// The board's distance once the number in cell `source` has moved into the
+// blank: only that number's own distance changes.
 int16_t DistanceAfter(const SearchTables& tables, const BoardState& board, int16_t distance,
                       int16_t source) {
   const auto& to_goal =

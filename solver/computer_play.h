@@ -36,7 +36,8 @@ struct SearchBranch {
 
 // What scoring needs of one board size and goal, worked out once per run of
 // computer play so that a trial move costs a few table reads instead of a
-// board copy and a full distance.
+// board copy and a full distance. The scores are the same: only the moving
+// number's distance changes.
 struct SearchTables {
   // to_goal[t][c]: rows plus columns from cell c to tile t's goal cell.
   std::array<std::array<uint8_t, kBoardCapacity + 1>, kBoardCapacity + 1> to_goal{};
@@ -88,9 +89,9 @@ void ComputerPlay(GameState& g);
 // The parts ComputerPlay is made of, for callers that run the search without
 // the screen work around it: StartSearch sets both branches up from the real
 // board, SearchStep runs one pass of the loop (a goal test and its replay, or
-// a search step), EndSearch throws away whatever the queues still hold.
-// RunSearch steps until play is to stop; once a cycle is found it only
-// waits for the keys of computer play.
+// a search step; nothing once a cycle is found), EndSearch throws away
+// whatever the queues still hold. RunSearch steps until play is to stop;
+// once a cycle is found it only waits for the keys of computer play.
 void StartSearch(GameState& g, ComputerSearch& search);
 void SearchStep(GameState& g, ComputerSearch& search);
 void RunSearch(GameState& g, ComputerSearch& search);
