@@ -12,7 +12,6 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "console/sdl/sdl_support.h"
@@ -134,19 +133,14 @@ class SdlSpeaker final : public Speaker {
 
 class BackgroundSpeaker final : public Speaker {
  public:
-  BackgroundSpeaker()
-      : opener_([this] {
-          // The game's signal handlers belong to its own thread: this one,
-          // and the audio thread SDL starts from it, take none of them.
-          sigset_t outside;
-          sigemptyset(&outside);
-          for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT})
-            sigaddset(&outside, sig);
-          pthread_sigmask(SIG_BLOCK, &outside, nullptr);
-          opened_ = OpenSpeaker();
-          ready_.store(true, std::memory_order_release);
-        }) {}
-  ~BackgroundSpeaker() override { opener_.join(); }
+  // An SDL thread rather than std::thread: SDL frees what it keeps per
+  // thread (its error text) only for threads it started itself.
+  BackgroundSpeaker() : opener_(SDL_CreateThread(&BackgroundSpeaker::Open, "zq-audio-open", this)) {
+    if (opener_ == nullptr) Open(this);
+  }
+  ~BackgroundSpeaker() override {
+    if (opener_ != nullptr) SDL_WaitThread(opener_, nullptr);
+  }
 
   void Event(int frequency, Millis at) override {
     if (ready_.load(std::memory_order_acquire)) opened_->Event(frequency, at);
@@ -156,9 +150,23 @@ class BackgroundSpeaker final : public Speaker {
   }
 
  private:
+  static int SDLCALL Open(void* self) {
+    // The game's signal handlers belong to its own thread: this one, and the
+    // audio thread SDL starts from it, take none of them.
+    sigset_t outside;
+    sigemptyset(&outside);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT})
+      sigaddset(&outside, sig);
+    pthread_sigmask(SIG_BLOCK, &outside, nullptr);
+    auto* speaker = static_cast<BackgroundSpeaker*>(self);
+    speaker->opened_ = OpenSpeaker();
+    speaker->ready_.store(true, std::memory_order_release);
+    return 0;
+  }
+
   std::unique_ptr<Speaker> opened_;
   std::atomic<bool> ready_{false};
-  std::thread opener_;  // last: it starts once the members it sets exist
+  SDL_Thread* opener_;  // last: it starts once the members it sets exist
 };
 
 }  // namespace
