@@ -14,10 +14,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
+#include <term.h>
 
 #include "console/cp437.h"
 
@@ -40,7 +42,8 @@ struct SignalState {
   volatile sig_atomic_t break_pending = 0;
   volatile sig_atomic_t termination = 0;  // signal number, 0 = none
   volatile sig_atomic_t resized = 0;
-  bool exit_hook = false;  // RestoreAtExit registered
+  volatile sig_atomic_t resumed = 0;  // back from a suspend (SIGTSTP)
+  bool exit_hook = false;             // RestoreAtExit registered
   int wake_read = -1;
   int wake_write = -1;
   termios saved_termios{};
@@ -51,6 +54,7 @@ struct SignalState {
   size_t restore_length = 0;
   struct sigaction previous[NSIG] = {};
   struct sigaction curses_winch {};
+  struct sigaction curses_tstp {};
   // SIGWINCH and SIGTSTP as they were before ncurses took them.
   struct sigaction original_winch {};
   struct sigaction original_tstp {};
@@ -87,6 +91,17 @@ void OnWinch(int signo) {
   if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
     next.sa_handler(signo);
   g_signals.resized = 1;
+  Wake();
+}
+
+void OnTstp(int signo) {
+  // ncurses' handler gives the terminal back, stops the process and, once
+  // continued, repaints what it knows of the screen: nothing, when we draw
+  // the cells ourselves. The flag has them drawn again.
+  const auto& next = g_signals.curses_tstp;
+  if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
+    next.sa_handler(signo);
+  g_signals.resumed = 1;
   Wake();
 }
 
@@ -135,6 +150,23 @@ void AppendCapability(const char* name) {
     g_signals.restore_sequence[g_signals.restore_length++] = *p;
   }
 }
+
+// A terminfo string, or empty when the terminal lacks it.
+std::string Capability(const char* name) {
+  const char* cap = tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return cap;
+}
+
+// A parameterised string: tiparm's result lives in a static buffer.
+std::string Format(const char* cap, int a) {
+  const char* text = tiparm(cap, a);
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+// Padding marks ("$<5>") are for terminals that need delays; the ones that
+// carry them cannot be drawn on directly.
+bool HasPadding(const std::string& cap) { return cap.find("$<") != std::string::npos; }
 
 void DrainWake() {
   char buffer[64];
@@ -368,6 +400,18 @@ bool TerminalBackend::Start(std::string& error) {
     use_default_colors();
     colours_ = COLORS;
   }
+  direct_ = utf8_ && colour_ && PrepareDirect();
+  if (direct_) {
+    // Resumed from a suspend, ncurses repaints its own (empty) picture of
+    // the screen; ours wraps its handler to draw the cells again.
+    struct sigaction tstp {};
+    sigaction(SIGTSTP, nullptr, &tstp);
+    if (!(tstp.sa_flags & SA_SIGINFO) && tstp.sa_handler != SIG_DFL && tstp.sa_handler != SIG_IGN) {
+      g_signals.curses_tstp = tstp;
+      g_signals.resumed = 0;
+      Install(SIGTSTP, OnTstp, SA_RESTART);
+    }
+  }
   cursor_shown_ = -1;
   erase();
   refresh();
@@ -391,6 +435,7 @@ void TerminalBackend::Restore() {
     screen_ = nullptr;
     sigaction(SIGWINCH, &g_signals.original_winch, nullptr);
     sigaction(SIGTSTP, &g_signals.original_tstp, nullptr);
+    g_signals.curses_tstp = {};
   }
   close(g_signals.wake_read);
   close(g_signals.wake_write);
@@ -434,6 +479,11 @@ Millis TerminalBackend::Now() {
 void TerminalBackend::SleepUntil(Millis t) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline{std::chrono::milliseconds(t)};
+  // The game looks for a key after nearly every pause: watching standard
+  // input while asleep answers that look (within the same millisecond, as
+  // PollKey's own looks) without another system call. Once input is seen,
+  // the rest of the sleep watches only for signals.
+  bool watch_input = screen_ != nullptr && input_drained_ && !pushback_;
   for (;;) {
     if (g_signals.termination) return;
     const auto left = deadline - Clock::now();
@@ -441,8 +491,15 @@ void TerminalBackend::SleepUntil(Millis t) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
                            static_cast<long>(ns % 1'000'000'000)};
-    pollfd wake{g_signals.wake_read, POLLIN, 0};
-    if (ppoll(&wake, 1, &timeout, nullptr) > 0) DrainWake();
+    pollfd fds[2] = {{g_signals.wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int n = ppoll(fds, watch_input ? 2 : 1, &timeout, nullptr);
+    if (n == 0) {
+      if (watch_input) last_empty_poll_ = Now();
+      return;
+    }
+    if (n < 0) continue;
+    if (fds[0].revents & POLLIN) DrainWake();
+    if (watch_input && fds[1].revents != 0) watch_input = false;
   }
 }
 
@@ -508,12 +565,16 @@ std::optional<KeyEvent> TerminalBackend::PollKey() {
     // most once a millisecond, and without a call into ncurses (which would
     // also refresh the screen) while nothing waits.
     const Millis now = Now();
-    if (now == last_empty_poll_) return std::nullopt;
+    if (now == last_empty_poll_ && !g_signals.resumed) return std::nullopt;
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) == 0 && !g_signals.resized) {
+    if (poll(&in, 1, 0) == 0 && !g_signals.resized && !g_signals.resumed) {
       last_empty_poll_ = now;
       return std::nullopt;
     }
+  }
+  if (g_signals.resumed) {
+    g_signals.resumed = 0;
+    if (direct_) Render(true);
   }
   for (;;) {
     auto raw = ReadRaw();
@@ -617,16 +678,131 @@ void TerminalBackend::DrawCell(int y, int x, TermCell cell) {
   }
 }
 
+bool TerminalBackend::PrepareDirect() {
+  esc_.sgr0 = Capability("sgr0");
+  esc_.clear = Capability("clear");
+  esc_.bold = Capability("bold");
+  const std::string cup = Capability("cup");
+  const std::string setaf = Capability("setaf");
+  const std::string setab = Capability("setab");
+  if (esc_.sgr0.empty() || esc_.clear.empty() || cup.empty() || setaf.empty() || setab.empty())
+    return false;
+  if (HasPadding(esc_.sgr0) || HasPadding(esc_.clear) || HasPadding(cup)) return false;
+  // Writing the bottom right corner scrolls a terminal that wraps at once;
+  // ncurses knows how to avoid that.
+  if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) return false;
+  esc_.cup = tigetstr("cup");
+  const int colours = std::min(colours_, 16);
+  for (int c = 0; c < colours; ++c) {
+    esc_.setaf[static_cast<size_t>(c)] = Format(setaf.c_str(), c);
+    esc_.setab[static_cast<size_t>(c)] = Format(setab.c_str(), c);
+    if (esc_.setaf[static_cast<size_t>(c)].empty() || esc_.setab[static_cast<size_t>(c)].empty())
+      return false;
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    const int width = wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(ch))));
+    advance_[static_cast<size_t>(ch)] = static_cast<int8_t>(width);
+  }
+  return true;
+}
+
+void TerminalBackend::AppendMove(int row, int col) {
+  if (row == out_row_ && col == out_col_) return;
+  const int r = row - cup_top_;
+  const int c = col - cup_left_;
+  if (r >= 0 && r < kScreenRows && c >= 0 && c < kMinColumns) {
+    std::string& cached = cup_cache_[static_cast<size_t>(r * kMinColumns + c)];
+    if (cached.empty()) cached = tiparm(esc_.cup, row, col);
+    out_ += cached;
+  } else {
+    out_ += tiparm(esc_.cup, row, col);
+  }
+  out_row_ = row;
+  out_col_ = col;
+}
+
+// attr: curses foreground | background << 4 | bold << 8.
+void TerminalBackend::AppendAttr(int attr) {
+  if (attr == out_attr_) return;
+  const bool bold = (attr & 0x100) != 0;
+  if (out_attr_ >= 0 && (out_attr_ & 0x100) && !bold) {
+    out_ += esc_.sgr0;
+    out_attr_ = -1;
+  }
+  if (bold && (out_attr_ < 0 || !(out_attr_ & 0x100))) out_ += esc_.bold;
+  if (out_attr_ < 0 || ((out_attr_ ^ attr) & 0x0F))
+    out_ += esc_.setaf[static_cast<size_t>(attr & 0x0F)];
+  if (out_attr_ < 0 || ((out_attr_ ^ attr) & 0xF0))
+    out_ += esc_.setab[static_cast<size_t>((attr >> 4) & 0x0F)];
+  out_attr_ = attr;
+}
+
+void TerminalBackend::AppendCell(int row, int col, TermCell cell) {
+  // The same colours as the pairs DrawCell chooses.
+  const auto cfg = terminal::MapPcColour(cell.attr & 0x0F, colours_);
+  const auto cbg = terminal::MapPcColour((cell.attr >> 4) & 0x07, colours_);
+  uint8_t ch = cell.ch;
+  int attr;
+  if (IsFullBlock(ch) && !cfg.bold) {
+    ch = ' ';
+    attr = cfg.colour | cfg.colour << 4;
+  } else {
+    attr = cfg.colour | cbg.colour << 4 | (cfg.bold && !esc_.bold.empty() ? 0x100 : 0);
+  }
+  AppendMove(row, col);
+  AppendAttr(attr);
+  AppendUtf8(out_, Cp437ToUnicode(ch));
+  const int advance = advance_[ch];
+  // At the last column the cursor waits to wrap; elsewhere a glyph of
+  // unusual width leaves it where we cannot be sure of it.
+  if (advance == 1 && col + 1 < COLS) {
+    ++out_col_;
+  } else {
+    out_row_ = -1;
+  }
+}
+
+void TerminalBackend::WriteOut() {
+  if (out_attr_ >= 0) {
+    out_ += esc_.sgr0;
+    out_attr_ = -1;
+  }
+  const char* p = out_.data();
+  size_t left = out_.size();
+  while (left > 0) {
+    const ssize_t n = write(STDOUT_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;  // the terminal is gone: the next poll reports the hangup
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  out_.clear();
+}
+
+// ncurses wrote to the terminal (a refresh after a resize): where it left
+// the cursor is its business.
+void TerminalBackend::AfterCursesOutput() { out_row_ = -1; }
+
 void TerminalBackend::Render(bool full) {
   if (!have_screen_) return;
   if (COLS < kMinColumns || LINES < kMinRows) {
     if (!too_small_ || full) {
       too_small_ = true;
-      erase();
-      mvaddnstr(0, 0, kTooSmall.data(), std::min<int>(COLS, static_cast<int>(kTooSmall.size())));
+      const int length = std::min<int>(COLS, static_cast<int>(kTooSmall.size()));
       curs_set(0);
       cursor_shown_ = 0;
-      refresh();
+      if (direct_) {
+        out_ += esc_.clear;
+        out_.append(kTooSmall.data(), static_cast<size_t>(length));
+        out_row_ = -1;
+        WriteOut();
+      } else {
+        erase();
+        mvaddnstr(0, 0, kTooSmall.data(), length);
+        refresh();
+      }
     }
     return;
   }
@@ -634,13 +810,31 @@ void TerminalBackend::Render(bool full) {
     too_small_ = false;
     full = true;
   }
-  if (full) {
-    erase();
-    clearok(curscr, TRUE);
-  }
   const TextScreen& s = last_screen_;
   const int top = (LINES - kMinRows) / 2;
   const int left = (COLS - kMinColumns) / 2;
+  const int visible = s.CursorVisible() ? 1 : 0;
+  if (full) {
+    if (direct_) {
+      out_ += esc_.clear;
+      out_row_ = -1;
+    } else {
+      erase();
+      clearok(curscr, TRUE);
+    }
+  }
+  if (direct_) {
+    if (top != cup_top_ || left != cup_left_) {
+      cup_cache_.assign(static_cast<size_t>(kScreenRows * kMinColumns), std::string());
+      cup_top_ = top;
+      cup_left_ = left;
+    }
+    // Drawn with the cursor hidden, where it is to be hidden.
+    if (!visible && cursor_shown_ != 0) {
+      curs_set(0);
+      cursor_shown_ = 0;
+    }
+  }
   const bool wide = s.Width() == 40;
   std::array<TermCell, kMaxColumns> row_cells;
   std::array<Cell, kMaxColumns> source;
@@ -665,11 +859,24 @@ void TerminalBackend::Render(bool full) {
         cell = TermCell{' ', static_cast<uint8_t>((cell.attr & 0x70) | 0x07)};
       if (!full && shown[c] == row_cells[c]) continue;
       shown[c] = row_cells[c];
-      DrawCell(top + r - 1, left + static_cast<int>(c), row_cells[c]);
+      if (direct_) {
+        AppendCell(top + r - 1, left + static_cast<int>(c), row_cells[c]);
+      } else {
+        DrawCell(top + r - 1, left + static_cast<int>(c), row_cells[c]);
+      }
     }
   }
   rendered_width_ = s.Width();
-  const int visible = s.CursorVisible() ? 1 : 0;
+  if (direct_) {
+    if (visible)
+      AppendMove(top + s.CursorRow() - 1, left + (s.CursorColumn() - 1) * (wide ? 2 : 1));
+    if (!out_.empty()) WriteOut();
+    if (visible && cursor_shown_ != 1) {
+      curs_set(1);
+      cursor_shown_ = 1;
+    }
+    return;
+  }
   if (visible != cursor_shown_) {
     curs_set(visible);
     cursor_shown_ = visible;
@@ -687,6 +894,11 @@ void TerminalBackend::Present(const TextScreen& screen) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
+      if (direct_) {
+        // ncurses would otherwise repaint its empty screen at the next key.
+        refresh();
+        AfterCursesOutput();
+      }
       if (have_screen_) {
         last_screen_ = screen;
         last_version_ = screen.Version();
@@ -695,16 +907,26 @@ void TerminalBackend::Present(const TextScreen& screen) {
       }
     }
   }
-  if (have_screen_ && screen.Version() == last_version_) return;
-  const bool first = !have_screen_;
-  last_screen_ = screen;
-  last_version_ = screen.Version();
+  // Back from a suspend, in an animation that reads no keys.
+  const bool resumed = direct_ && have_screen_ && g_signals.resumed;
+  if (resumed) g_signals.resumed = 0;
+  if (have_screen_ && screen.Version() == last_version_ && !resumed) return;
+  const bool full = !have_screen_ || resumed;
+  if (!have_screen_ || screen.Version() != last_version_) {
+    last_screen_ = screen;
+    last_version_ = screen.Version();
+  }
   have_screen_ = true;
-  Render(first);
+  Render(full);
 }
 
 void TerminalBackend::OnResize() {
   g_signals.resized = 0;
+  if (direct_) {
+    // ncurses would otherwise repaint its empty screen at the next key.
+    refresh();
+    AfterCursesOutput();
+  }
   Render(true);
 }
 

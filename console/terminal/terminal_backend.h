@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/speaker.h"
@@ -58,8 +59,41 @@ class TerminalBackend : public Backend {
   void Render(bool full);
   void DrawCell(int y, int x, terminal::TermCell cell);
   short Pair(int fg, int bg);
+  // Direct output: the escapes of this terminal, looked up once.
+  bool PrepareDirect();
+  void AppendCell(int row, int col, terminal::TermCell cell);
+  void AppendMove(int row, int col);
+  void AppendAttr(int attr);
+  void WriteOut();
+  void AfterCursesOutput();
+
+  // The terminal's strings for drawing without ncurses (UTF-8 terminals with
+  // colours): ncurses' refresh formats every escape anew and blocks signals
+  // around each update, several times the cost of the frame itself.
+  struct Escapes {
+    std::string sgr0, clear, bold;
+    std::array<std::string, 16> setaf, setab;
+    const char* cup = nullptr;
+  };
 
   screen* screen_ = nullptr;
+  // Cells are drawn with our own escapes, one write per frame; ncurses keeps
+  // the terminal modes, the keys, suspend and the way back.
+  bool direct_ = false;
+  Escapes esc_;
+  std::string out_;
+  // What our output left in the terminal: cursor (-1 = unknown) and the
+  // attribute (-1 = normal). Every write ends with normal attributes, as
+  // ncurses expects them when it writes next (suspend, endwin).
+  int out_row_ = -1;
+  int out_col_ = 0;
+  int out_attr_ = -1;
+  // Cursor addresses of the screen's area, formatted on first use.
+  std::vector<std::string> cup_cache_;
+  int cup_top_ = -1;
+  int cup_left_ = -1;
+  // Columns each code page 437 glyph advances the cursor by (wcwidth).
+  std::array<int8_t, 256> advance_{};
   std::unique_ptr<zq::Speaker> speaker_;
   bool finished_ = false;
   bool colour_ = false;
