@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string_view>
+#include <type_traits>
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -494,7 +495,8 @@ void TerminalBackend::SleepUntil(Millis t) {
     pollfd fds[2] = {{g_signals.wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int n = ppoll(fds, watch_input ? 2 : 1, &timeout, nullptr);
     if (n == 0) {
-      if (watch_input) last_empty_poll_ = Now();
+      // Woken at the deadline: the millisecond PollKey will most likely see.
+      if (watch_input) last_empty_poll_ = t;
       return;
     }
     if (n < 0) continue;
@@ -574,7 +576,7 @@ std::optional<KeyEvent> TerminalBackend::PollKey() {
   }
   if (g_signals.resumed) {
     g_signals.resumed = 0;
-    if (direct_) Render(true);
+    if (direct_) Render(nullptr, true);
   }
   for (;;) {
     auto raw = ReadRaw();
@@ -785,9 +787,23 @@ void TerminalBackend::WriteOut() {
 // the cursor is its business.
 void TerminalBackend::AfterCursesOutput() { out_row_ = -1; }
 
-void TerminalBackend::Render(bool full) {
+void TerminalBackend::Render(const TextScreen* screen, bool full) {
   if (!have_screen_) return;
+  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+  if (screen != nullptr) {
+    cursor_visible_ = screen->CursorVisible();
+    cursor_row_ = screen->CursorRow();
+    cursor_column_ = screen->CursorColumn();
+  }
   if (COLS < kMinColumns || LINES < kMinRows) {
+    if (screen != nullptr) {
+      // Kept for the redraw once the terminal is large enough.
+      const size_t width = static_cast<size_t>(screen->Width());
+      for (int r = 1; r <= kScreenRows; ++r)
+        std::memcpy(rendered_[static_cast<size_t>(r - 1)].data(), &screen->At(1, r),
+                    width * sizeof(Cell));
+      rendered_width_ = screen->Width();
+    }
     if (!too_small_ || full) {
       too_small_ = true;
       const int length = std::min<int>(COLS, static_cast<int>(kTooSmall.size()));
@@ -810,10 +826,12 @@ void TerminalBackend::Render(bool full) {
     too_small_ = false;
     full = true;
   }
-  const TextScreen& s = last_screen_;
+  // Without a screen, the rows as last rendered are drawn again.
+  if (screen == nullptr) full = true;
+  const int screen_width = screen != nullptr ? screen->Width() : rendered_width_;
   const int top = (LINES - kMinRows) / 2;
   const int left = (COLS - kMinColumns) / 2;
-  const int visible = s.CursorVisible() ? 1 : 0;
+  const int visible = cursor_visible_ ? 1 : 0;
   if (full) {
     if (direct_) {
       out_ += esc_.clear;
@@ -835,15 +853,21 @@ void TerminalBackend::Render(bool full) {
       cursor_shown_ = 0;
     }
   }
-  const bool wide = s.Width() == 40;
+  const bool wide = screen_width == 40;
   std::array<TermCell, kMaxColumns> row_cells;
-  std::array<Cell, kMaxColumns> source;
+  const size_t width = static_cast<size_t>(screen_width);
   for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= s.Width(); ++c) source[static_cast<size_t>(c - 1)] = s.At(c, r);
-    // Most presents change a cell or two: rows as they were need no work.
     auto& rendered = rendered_[static_cast<size_t>(r - 1)];
-    if (!full && rendered_width_ == s.Width() && rendered == source) continue;
-    rendered = source;
+    if (screen != nullptr) {
+      // A row's cells lie side by side. Most presents change a cell or two:
+      // rows as they were need no work.
+      const Cell* row_start = &screen->At(1, r);
+      if (!full && rendered_width_ == screen_width &&
+          std::memcmp(rendered.data(), row_start, width * sizeof(Cell)) == 0)
+        continue;
+      std::memcpy(rendered.data(), row_start, width * sizeof(Cell));
+    }
+    const auto& source = rendered;
     if (wide) {
       terminal::MapWideRow(std::span<const Cell>(source.data(), 40), row_cells);
     } else {
@@ -866,10 +890,11 @@ void TerminalBackend::Render(bool full) {
       }
     }
   }
-  rendered_width_ = s.Width();
+  rendered_width_ = screen_width;
+  const int cursor_y = top + cursor_row_ - 1;
+  const int cursor_x = left + (cursor_column_ - 1) * (wide ? 2 : 1);
   if (direct_) {
-    if (visible)
-      AppendMove(top + s.CursorRow() - 1, left + (s.CursorColumn() - 1) * (wide ? 2 : 1));
+    if (visible) AppendMove(cursor_y, cursor_x);
     if (!out_.empty()) WriteOut();
     if (visible && cursor_shown_ != 1) {
       curs_set(1);
@@ -881,7 +906,7 @@ void TerminalBackend::Render(bool full) {
     curs_set(visible);
     cursor_shown_ = visible;
   }
-  if (visible) move(top + s.CursorRow() - 1, left + (s.CursorColumn() - 1) * (wide ? 2 : 1));
+  if (visible) move(cursor_y, cursor_x);
   refresh();
 }
 
@@ -900,9 +925,8 @@ void TerminalBackend::Present(const TextScreen& screen) {
         AfterCursesOutput();
       }
       if (have_screen_) {
-        last_screen_ = screen;
         last_version_ = screen.Version();
-        Render(true);
+        Render(&screen, true);
         return;
       }
     }
@@ -912,12 +936,9 @@ void TerminalBackend::Present(const TextScreen& screen) {
   if (resumed) g_signals.resumed = 0;
   if (have_screen_ && screen.Version() == last_version_ && !resumed) return;
   const bool full = !have_screen_ || resumed;
-  if (!have_screen_ || screen.Version() != last_version_) {
-    last_screen_ = screen;
-    last_version_ = screen.Version();
-  }
+  last_version_ = screen.Version();
   have_screen_ = true;
-  Render(full);
+  Render(&screen, full);
 }
 
 void TerminalBackend::OnResize() {
@@ -927,7 +948,7 @@ void TerminalBackend::OnResize() {
     refresh();
     AfterCursesOutput();
   }
-  Render(true);
+  Render(nullptr, true);
 }
 
 }  // namespace zq

@@ -56,7 +56,9 @@ class TerminalBackend : public Backend {
   std::optional<RawKey> ReadRaw();
   void SwallowUnknownSequence(uint32_t introducer);
   void OnResize();
-  void Render(bool full);
+  // Draws what changed since the last frame; every cell when `full`. With
+  // no screen, the last one is drawn again (after a resize or a suspend).
+  void Render(const TextScreen* screen, bool full);
   void DrawCell(int y, int x, terminal::TermCell cell);
   short Pair(int fg, int bg);
   // Direct output: the escapes of this terminal, looked up once.
@@ -105,13 +107,15 @@ class TerminalBackend : public Backend {
   short next_pair_ = 1;
 
   // The last presented screen and what the terminal shows of it.
-  TextScreen last_screen_;
   bool have_screen_ = false;
   uint64_t last_version_ = 0;
   std::array<std::array<terminal::TermCell, kMaxColumns>, kScreenRows> shown_{};
   // The text screen's rows as last rendered, to skip the unchanged ones.
   std::array<std::array<Cell, kMaxColumns>, kScreenRows> rendered_{};
   int rendered_width_ = 0;
+  bool cursor_visible_ = false;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
   bool too_small_ = false;
   int cursor_shown_ = -1;  // curs_set state, -1 unknown
 
