@@ -343,7 +343,12 @@ bool TerminalBackend::Start(std::string& error) {
   sigaction(SIGWINCH, nullptr, &g_signals.original_winch);
   sigaction(SIGTSTP, nullptr, &g_signals.original_tstp);
   const char* term = std::getenv("TERM");
-  screen_ = newterm(nullptr, stdout, stdin);
+  // ncurses loses what it set up when newterm fails on an unknown type:
+  // terminfo is asked first, and its answer let go again.
+  int setup_error = 0;
+  const bool known = setupterm(term, STDOUT_FILENO, &setup_error) == OK;
+  if (known) del_curterm(cur_term);
+  screen_ = known ? newterm(nullptr, stdout, stdin) : nullptr;
   if (screen_ == nullptr) {
     error = (term == nullptr || *term == '\0')
                 ? std::string("TERM is not set: the terminal type is unknown")
