@@ -34,19 +34,6 @@ std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
   return nullptr;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The icon, as the installed one shows it: a 3 x 3 board, blue with white
 // lines and a yellow number in each cell but the last, its shadow black, on
 // the light blue field.
@@ -420,7 +407,7 @@ void WindowBackend::Finish(const TextScreen& final_screen, int exit_code) {
   for (int row = 1; row <= kScreenRows; ++row) {
     std::string line;
     for (int column = 1; column <= final_screen.Width(); ++column) {
-      AppendUtf8(Cp437ToUnicode(final_screen.At(column, row).ch), line);
+      AppendUtf8(line, Cp437ToUnicode(final_screen.At(column, row).ch));
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (!line.empty()) std::printf("%s\n", line.c_str());

@@ -28,16 +28,9 @@ struct TinyFont {
 uint8_t RowBits(int glyph, int y) { return static_cast<uint8_t>(glyph * 16 + y + 1); }
 
 void PutUtf8(char32_t cp, std::vector<uint8_t>& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<uint8_t>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<uint8_t>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<uint8_t>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-  }
+  std::string text;
+  AppendUtf8(text, cp);
+  out.insert(out.end(), text.begin(), text.end());
 }
 
 std::vector<uint8_t> MakePsf1(const TinyFont& f) {
