@@ -1,7 +1,10 @@
 // The console in a terminal, through ncursesw: the text screen centred in
 // the terminal (a 40-column cell in two terminal columns), keys mapped to the
 // PC's codes, the speaker through the SDL audio device, and the terminal
-// given back as it was on every way out.
+// given back as it was on every way out. On UTF-8 terminals with colours the
+// cells are drawn with the terminal's own escapes, one write per frame, and
+// ncurses' picture of the screen stays empty; without UTF-8, ncurses draws
+// them with its line-drawing set.
 #pragma once
 
 #include <array>
