@@ -43,11 +43,13 @@ unit: build
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 
 e2e: build
-	@cd $(BUILD) && ctest -L e2e -j 4 --output-on-failure
+	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure
 
 test: test-deps format-check
 	@$(MAKE) --no-print-directory build build-asan
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
+	@# The end-to-end tests measure tones and wait on real terminals: a few at a time.
+	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest -L unit -j $(JOBS) --output-on-failure
 
 install: build
