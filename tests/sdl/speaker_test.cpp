@@ -37,3 +37,40 @@ TEST(SpeakerTest, EventsFromTheGameThreadWhileTheCallbackRuns) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// Waits (bounded) until the background open has finished.
+std::string DescriptionOnceOpen(const Speaker& speaker) {
+  for (int i = 0; i < 5000 && speaker.Description() == "opening"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return speaker.Description();
+}
+
+TEST(SpeakerTest, OpenedInTheBackgroundItBecomesTheDevicesSpeaker) {
+  const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto speaker = OpenSpeakerInBackground();
+  speaker->Event(440, 0);  // before the device is open: not heard, no harm
+  EXPECT_EQ(DescriptionOnceOpen(*speaker).rfind("dummy 48000 Hz", 0), 0u);
+  speaker->Event(440, 10);
+  speaker->Event(0, 15);
+}
+
+TEST(SpeakerTest, OpenedInTheBackgroundWithoutADeviceItIsSilent) {
+  const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  auto speaker = OpenSpeakerInBackground();
+  EXPECT_EQ(DescriptionOnceOpen(*speaker), "silent");
+  speaker->Event(440, 0);
+}
+
+TEST(SpeakerTest, DestroyedWhileStillOpening) {
+  const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  for (int i = 0; i < 5; ++i) {
+    auto speaker = OpenSpeakerInBackground();
+    speaker->Event(300, 0);
+  }  // each waits for its opener; nothing leaks (checked in the sanitizer build)
+}
+
+}  // namespace
+}  // namespace zq
