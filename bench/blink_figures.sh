@@ -10,11 +10,7 @@ source "$(dirname "$0")/../tests/e2e/lib.bash"
 
 # `script` sits between tmux and the game and logs every byte the game writes.
 start_pane "script -q -f -c 'ZANQUILO_SEED=3 $BIN_DIR/zanquilo NoSound' $E2E_DIR/typescript"
-wait_for "Do you want instructions ?"
-keys n; wait_for "Level (1-8) ?"
-keys 1; wait_for "Goal Pattern"
-keys u; wait_for "Is everything OK"
-keys y; wait_for "┌──"
+to_playfield 1
 sleep 1
 pid=$(pgrep -n -f "^$BIN_DIR/zanquilo NoSound")
 # CPU time in nanoseconds (schedstat is far finer than the 10 ms ticks of stat).
@@ -23,7 +19,7 @@ hz=1000000000
 t0=$(ticks); b0=$(stat -c %s "$E2E_DIR/typescript"); s0=$(date +%s.%N)
 sleep "$SECS"
 t1=$(ticks); b1=$(stat -c %s "$E2E_DIR/typescript"); s1=$(date +%s.%N)
-keys Escape; wait_for "Quit, are you sure"; keys Y; wait_exit 10 >/dev/null
+quit_game
 awk -v t="$((t1 - t0))" -v hz="$hz" -v b="$((b1 - b0))" -v s0="$s0" -v s1="$s1" 'BEGIN {
   wall = s1 - s0; steps = wall / 0.020
   printf "hint blink, %.1f s: CPU %.2f %% of one core; %d bytes, %.1f bytes per blink step (%d steps)\n",

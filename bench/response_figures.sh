@@ -27,10 +27,8 @@ for line in open(sys.argv[2]):
 PY
 )
 
-keys n; wait_for "Level (1-8) ?"
-keys 1; wait_for "Goal Pattern"
-keys u; wait_for "Is everything OK"
-keys y; wait_for "┌──"
+keys n
+choose_level 1
 
 # Key to changed screen: the goal view (F5) is still, so the first bytes
 # after a key are its answer. The key that closes the view redraws the board.

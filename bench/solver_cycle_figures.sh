@@ -12,15 +12,7 @@ SECONDS_MEASURED="${2:-5}"
 source "$(dirname "$0")/../tests/e2e/lib.bash"
 
 start_pane "ZANQUILO_SEED=409 $BIN_DIR/zanquilo NoSound"
-wait_for "Do you want instructions ?"
-keys n
-wait_for "Level (1-8) ?"
-keys 3
-wait_for "Goal Pattern ([R]andom / [U]sual) ?"
-keys u
-wait_for "Is everything OK (y/n)?"
-keys y
-wait_for "┌──"
+to_playfield 3
 sleep 0.5
 keys F6
 # No pause between replayed moves, so the committed ones are done at once.
@@ -57,10 +49,5 @@ keys Escape
 # Play has ended when the title bar no longer says "Practice Mode".
 for ((i = 0; i < 200; i++)); do pane | tr -d ' ' | grep -qF PracticeMode || break; sleep 0.05; done
 pane | tr -d ' ' | grep -qF PracticeMode && fail "Esc did not end computer play"
-keys Escape
-wait_for "Quit, are you sure ?"
-keys Y
-code=$(wait_exit 20)
-[[ "$code" == 0 ]] || fail "exit code $code"
-check_terminal_restored
+quit_game 20
 echo "game ended with code 0, terminal restored"

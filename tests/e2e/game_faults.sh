@@ -6,14 +6,10 @@ BIN_DIR="$1"
 source "$(dirname "$0")/lib.bash"
 GAME="ZANQUILO_SEED=5 $BIN_DIR/zanquilo NoSound"
 
-# Starts the game and answers the start screen up to the playfield of `level`.
-to_playfield() {
+# Starts the game and answers the start screen up to the playfield of a level.
+start_on_playfield() {
   start_pane "$GAME"
-  wait_for "Do you want instructions ?"
-  keys n; wait_for "Level (1-8) ?"
-  keys "$1"; wait_for "Goal Pattern"
-  keys u; wait_for "Is everything OK"
-  keys y; wait_for "┌──"
+  to_playfield "$1"
 }
 
 # Each case gets a server of its own: a server that is shutting down must
@@ -54,7 +50,7 @@ expect_exit 255
 restart
 
 CASE="Ctrl-C on a help page"
-to_playfield 1
+start_on_playfield 1
 keys F2
 wait_for "The rules of the game"
 keys C-c
@@ -62,7 +58,7 @@ expect_exit 255
 restart
 
 CASE="Ctrl-C during computer play"
-to_playfield 8
+start_on_playfield 8
 keys F6
 sleep 0.5
 keys C-c
@@ -70,7 +66,7 @@ expect_exit 255
 restart
 
 CASE="Ctrl-C during the celebration"
-to_playfield 1
+start_on_playfield 1
 keys F6 + + + + +
 for ((i = 0; i < 400; i++)); do
   pane | tr -d ' ' | grep -qE 'Welldone|Youdeserve|GoodJob' && break
@@ -82,19 +78,19 @@ expect_exit 255
 restart
 
 CASE="SIGTERM"
-to_playfield 2
+start_on_playfield 2
 kill -TERM "$(game_pid)"
 expect_exit 143
 restart
 
 CASE="SIGHUP"
-to_playfield 2
+start_on_playfield 2
 kill -HUP "$(game_pid)"
 expect_exit 129
 restart
 
 CASE="the pane killed"
-to_playfield 2
+start_on_playfield 2
 pid=$(game_pid)
 tmux -L "$E2E_SOCK" kill-pane -t e2e
 for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
@@ -112,11 +108,7 @@ stty -g >"$E2E_DIR/stty.after"
 JOB
 tmux -L "$E2E_SOCK" -f /dev/null new-session -d -s e2e -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile -i"
 keys "bash $E2E_DIR/job.sh" Enter
-wait_for "Do you want instructions ?"
-keys n; wait_for "Level (1-8) ?"
-keys 3; wait_for "Goal Pattern"
-keys u; wait_for "Is everything OK"
-keys y; wait_for "┌──"
+to_playfield 3
 sleep 0.3
 before=$(pane | tr -cd '0-9\n')
 pid=$(game_pid)
@@ -131,14 +123,11 @@ keys fg Enter
 wait_for "┌──" 5
 sleep 0.3
 [[ "$(pane | tr -cd '0-9\n')" == *"$before"* ]] || fail "$CASE: a different screen came back"
-keys Escape; wait_for "Quit, are you sure ?"; keys y
-code=$(wait_exit 10)
-[[ "$code" == 0 ]] || fail "$CASE: exit code $code"
-check_terminal_restored
+quit_game
 restart
 
 CASE="50 resizes during play"
-to_playfield 3
+start_on_playfield 3
 sleep 0.3
 before=$(pane | tr -cd '0-9')
 for ((n = 0; n < 50; n++)); do
@@ -152,10 +141,7 @@ tmux -L "$E2E_SOCK" resize-window -t e2e -x 120 -y 40
 wait_for "┌──" 5
 sleep 0.3
 [[ "$(pane | tr -cd '0-9')" == "$before" ]] || fail "$CASE: the game changed"
-keys Escape; wait_for "Quit, are you sure ?"; keys y
-code=$(wait_exit 10)
-[[ "$code" == 0 ]] || fail "$CASE: exit code $code"
-check_terminal_restored
+quit_game
 pane | grep -q "Thanks for playing Zanquilo." || fail "$CASE: no farewell line"
 
 echo "game_faults: ok"

@@ -4,15 +4,7 @@ BIN_DIR="$1"
 source "$(dirname "$0")/lib.bash"
 
 start_pane "ZANQUILO_SEED=3 $BIN_DIR/zanquilo NoSound"
-wait_for "Do you want instructions ?"
-keys n
-wait_for "Level (1-8) ?"
-keys 1
-wait_for "Goal Pattern ([R]andom / [U]sual) ?"
-keys u
-wait_for "Is everything OK (y/n)?"
-keys y
-wait_for "┌──"
+to_playfield 1
 sleep 0.3
 board_before=$(pane)
 
@@ -46,11 +38,6 @@ for pair in Up:up Left:left Down:down Right:right w:up a:left s:down d:right \
 done
 (( moves >= 4 )) || fail "only $moves legal moves in the sequence"
 
-keys Escape
-wait_for "Quit, are you sure ?"
-keys Y
-code=$(wait_exit 10)
-[[ "$code" == 0 ]] || fail "exit code $code"
+quit_game
 pane | grep -q "Thanks for playing Zanquilo." || fail "no farewell line on the normal screen"
-check_terminal_restored
 echo "game_play: ok ($moves moves made)"

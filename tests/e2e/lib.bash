@@ -60,3 +60,29 @@ check_terminal_restored() {
   cursor=$(tmux -L "$E2E_SOCK" display -p -t e2e '#{cursor_flag}')
   [[ "$cursor" == 1 ]] || fail "cursor not visible after exit"
 }
+
+# From the level question on: the level $1, the usual goal, confirmed;
+# returns once the playfield is drawn.
+choose_level() {
+  wait_for "Level (1-8) ?"
+  keys "$1"; wait_for "Goal Pattern ([R]andom / [U]sual) ?"
+  keys u; wait_for "Is everything OK (y/n)?"
+  keys y; wait_for "┌──"
+}
+
+# The first start screen, no instructions, then choose_level $1.
+to_playfield() {
+  wait_for "Do you want instructions ?"
+  keys n
+  choose_level "$1"
+}
+
+# Esc and Y: the game must end with 0 (within $1 seconds, default 10) and
+# give the terminal back.
+quit_game() {
+  keys Escape; wait_for "Quit, are you sure ?"; keys Y
+  local code
+  code=$(wait_exit "${1:-10}")
+  [[ "$code" == 0 ]] || fail "exit code $code after quitting"
+  check_terminal_restored
+}

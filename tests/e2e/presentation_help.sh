@@ -73,12 +73,7 @@ turn_pages "Press Return to play the game."
 wait_for "Level (1-8) ?"
 shows "${PAGES[8]}" && fail "the level dialog did not blank the help area"
 shows "$TITLE" || fail "the title is gone from the start screen"
-keys 1
-wait_for "Goal Pattern ([R]andom / [U]sual) ?"
-keys u
-wait_for "Is everything OK (y/n)?"
-keys y
-wait_for "┌──"
+choose_level 1
 # The board is complete when its numbers stop changing.
 before=""
 for ((i = 0; i < 100; i++)); do
@@ -107,10 +102,5 @@ turn_pages "Press Return to resume the game."
 wait_board "$before" F2
 shows "${PAGES[8]}" && fail "the last help page is still on the screen"
 
-keys Escape
-wait_for "Quit, are you sure ?"
-keys Y
-code=$(wait_exit 10)
-[[ "$code" == 0 ]] || fail "exit code $code"
-check_terminal_restored
+quit_game
 echo "presentation_help: ok"
