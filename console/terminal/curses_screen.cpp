@@ -7,6 +7,7 @@
 #include <curses.h>
 
 #include "console/cp437.h"
+#include "console/terminal/fixed_colours.h"
 
 namespace zq::terminal {
 
@@ -92,8 +93,15 @@ chtype AcsFor(uint8_t ch) {
 
 }  // namespace
 
-CursesScreen::CursesScreen(bool utf8, int colours) : utf8_(utf8), colours_(colours) {
-  mode_ = colours >= 16 ? ColourMode::kPalette16 : ColourMode::kPalette8;
+CursesScreen::CursesScreen(bool utf8, int colours, ColourMode mode) : utf8_(utf8) {
+  const bool fixed = colours >= 256 && (mode == ColourMode::kFixed256 || mode == ColourMode::kVga);
+  const std::array<uint8_t, 16> fixed_colours =
+      fixed ? FixedColoursForPc() : std::array<uint8_t, 16>{};
+  for (size_t pc = 0; pc < 16; ++pc) {
+    const CursesColour colour = MapPcColour(static_cast<int>(pc), colours >= 16 ? 16 : 8);
+    colour_[pc] = static_cast<short>(fixed ? fixed_colours[pc] : colour.colour);
+    bright_[pc] = !fixed && colour.bold;
+  }
   start_color();  // the terminal's own palette: no init_color
   // Pair 0 stays the terminal's own colours: the margin around the screen
   // and the too-small message keep them.
@@ -169,13 +177,18 @@ void CursesScreen::Draw(const TextScreen& screen, bool full) {
       for (size_t c = 0; c < width; ++c) columns[c] = TermCell{cells[c].ch, cells[c].attr};
     }
     for (size_t c = 0; c < kMaxColumns; ++c) {
-      const CellLook look = LookOf(columns[c], mode_);
+      const CellLook look = LookOf(columns[c]);
       attr_t attrs = A_NORMAL;
-      const int fg_pc = look.fg == kNoForeground ? 7 : look.fg;
-      const CursesColour fg = MapPcColour(fg_pc, colours_);
-      const CursesColour bg = MapPcColour(look.bg, colours_);
-      if (fg.bold) attrs |= A_BOLD;
-      const short pair = Pair(fg.colour, bg.colour);
+      short pair = 0;
+      if (look.fg == kNoForeground && bright_[look.bg]) {
+        // A bright background on 8 colours: reverse video of its bold colour.
+        attrs |= A_REVERSE | A_BOLD;
+        pair = Pair(colour_[look.bg], colour_[0]);
+      } else {
+        const size_t fg = look.fg == kNoForeground ? 7 : look.fg;
+        if (bright_[fg]) attrs |= A_BOLD;
+        pair = Pair(colour_[fg], colour_[look.bg]);
+      }
       const int y = layout.top + r - 1;
       const int x = layout.left + static_cast<int>(c);
       if (utf8_) {

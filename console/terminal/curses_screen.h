@@ -17,8 +17,10 @@ namespace zq::terminal {
 class CursesScreen {
  public:
   // curses is running (TerminalSession::StartCurses); `colours` is the
-  // terminal's number of colours.
-  CursesScreen(bool utf8, int colours);
+  // terminal's number of colours. Curses draws with the terminal's numbered
+  // colours: the fixed ones where `mode` asks for them or for 24-bit colour
+  // and the terminal has 256, else its palette.
+  CursesScreen(bool utf8, int colours, ColourMode mode);
 
   void Frame(const TextScreen& screen);
   // The terminal was resized to rows x columns, or its content is unknown:
@@ -32,14 +34,17 @@ class CursesScreen {
   short Pair(int fg, int bg);
 
   bool utf8_;
-  int colours_;
-  ColourMode mode_;
+  // Each PC colour as curses' colour number; bold for a bright foreground,
+  // reverse video for a bright background on 8 colours.
+  std::array<short, 16> colour_{};
+  std::array<bool, 16> bright_{};
   bool have_screen_ = false;
   TextScreen last_;
   bool too_small_ = false;
   int cursor_shown_ = -1;
-  // Colour pairs, allocated as needed: pairs_[fg][bg] (0 = none yet).
-  std::array<std::array<short, 16>, 16> pairs_{};
+  // Colour pairs, allocated as needed: pairs_[fg][bg] by colour number (0 =
+  // none yet).
+  std::array<std::array<short, 256>, 256> pairs_{};
   short next_pair_ = 1;
 };
 

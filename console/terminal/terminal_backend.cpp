@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/terminal/fixed_colours.h"
 #include "console/terminal/terminal_mapping.h"
 #include "console/vga_palette.h"
 
@@ -34,7 +35,8 @@ std::string RgbParameters(int layer, uint32_t rgb) {
 // drive it: cursor addressing, colours and bold in ECMA-48's forms, no
 // delays, and no scroll when the bottom right corner is written.
 std::optional<terminal::TerminalCaps> DirectCaps(const TerminalSession& session, int colours,
-                                                 bool vga) {
+                                                 terminal::ColourMode mode) {
+  using terminal::ColourMode;
   if (session.Format("cup", 4, 6) != "\033[5;7H") return std::nullopt;
   for (const char* name : {"cup", "clear", "sgr0"})
     if (session.Padded(name)) return std::nullopt;
@@ -42,24 +44,42 @@ std::optional<terminal::TerminalCaps> DirectCaps(const TerminalSession& session,
   terminal::TerminalCaps caps;
   caps.clear = session.String("clear");
   if (caps.clear.empty()) return std::nullopt;
-  const int palette = colours >= 16 ? 16 : 8;
-  caps.mode = palette == 16 ? terminal::ColourMode::kPalette16 : terminal::ColourMode::kPalette8;
+  caps.mode = mode;
+  caps.reverse = SgrParameters(session.String("rev")).value_or("");
+  const std::array<uint8_t, 16> fixed =
+      mode == ColourMode::kFixed256 ? terminal::FixedColoursForPc() : std::array<uint8_t, 16>{};
   for (int pc = 0; pc < 16; ++pc) {
-    if (vga) {
-      caps.mode = terminal::ColourMode::kVga;
-      caps.fg[static_cast<size_t>(pc)] = RgbParameters(38, kVgaPalette[static_cast<size_t>(pc)]);
-      caps.bg[static_cast<size_t>(pc)] = RgbParameters(48, kVgaPalette[static_cast<size_t>(pc)]);
+    const auto i = static_cast<size_t>(pc);
+    if (mode == ColourMode::kVga) {
+      caps.fg[i] = RgbParameters(38, kVgaPalette[i]);
+      caps.bg[i] = RgbParameters(48, kVgaPalette[i]);
       continue;
     }
+    if (mode == ColourMode::kFixed256) {
+      // Terminfo's own form on a 256-colour terminal; else (asked for on a
+      // terminal that says otherwise) the form every 256-colour terminal
+      // takes.
+      const std::string index = std::to_string(fixed[i]);
+      caps.fg[i] = "38;5;" + index;
+      caps.bg[i] = "48;5;" + index;
+      if (colours == 256) {
+        caps.fg[i] = SgrParameters(session.Format("setaf", fixed[i])).value_or(caps.fg[i]);
+        caps.bg[i] = SgrParameters(session.Format("setab", fixed[i])).value_or(caps.bg[i]);
+      }
+      continue;
+    }
+    const int palette = mode == ColourMode::kPalette16 ? 16 : 8;
     const auto colour = terminal::MapPcColour(pc, palette);
     const auto fg = SgrParameters(session.Format("setaf", colour.colour));
     const auto bg = SgrParameters(session.Format("setab", colour.colour));
     if (!fg || !bg) return std::nullopt;
-    caps.fg[static_cast<size_t>(pc)] = *fg;
-    caps.bg[static_cast<size_t>(pc)] = *bg;
-    caps.fg_bold[static_cast<size_t>(pc)] = colour.bold;
+    caps.fg[i] = *fg;
+    caps.bg[i] = *bg;  // with 8 colours, a bright background's dark colour
+    caps.fg_bold[i] = colour.bold;
+    caps.bg_reverse[i] = colour.bold && !caps.reverse.empty();
   }
   caps.bold = SgrParameters(session.String("bold")).value_or("");
+  if (caps.bold.empty()) caps.bg_reverse.fill(false);  // reverse would show the dark colour
   caps.civis = session.String("civis");
   caps.cnorm = session.String("cnorm");
   caps.backspace = session.String("cub1") == "\b";
@@ -130,16 +150,17 @@ bool TerminalBackend::Start(std::string& error) {
     return true;
   }
   const auto [rows, columns] = session_->Size();
-  const bool vga =
-      terminal::WantsVgaColours(std::getenv("ZANQUILO_COLOURS"), std::getenv("COLORTERM"));
-  if (auto caps = session_->Utf8() ? DirectCaps(*session_, colours, vga) : std::nullopt) {
+  const terminal::ColourMode mode =
+      terminal::ChooseColourMode({std::getenv("ZANQUILO_COLOURS"), std::getenv("COLORTERM"),
+                                  session_->Flag("RGB") || session_->Flag("Tc"), colours});
+  if (auto caps = session_->Utf8() ? DirectCaps(*session_, colours, mode) : std::nullopt) {
     renderer_.emplace(*caps, rows, columns);
   } else {
     if (session_->StartCurses() == nullptr) {
       error = "cannot set up the terminal with curses";
       return false;
     }
-    curses_ = std::make_unique<terminal::CursesScreen>(session_->Utf8(), colours);
+    curses_ = std::make_unique<terminal::CursesScreen>(session_->Utf8(), colours, mode);
   }
   session_->Begin(enter, leave);
   return true;

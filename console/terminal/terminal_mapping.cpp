@@ -102,20 +102,23 @@ void MapWideRow(std::span<const Cell> row, std::span<TermCell> out) {
   }
 }
 
-bool WantsVgaColours(const char* zanquilo_colours, const char* colorterm) {
-  const std::string setting = zanquilo_colours != nullptr ? zanquilo_colours : "";
-  if (setting == "vga") return true;
-  if (setting == "16") return false;
-  const std::string said = colorterm != nullptr ? colorterm : "";
-  return said == "truecolor" || said == "24bit";
+ColourMode ChooseColourMode(const ColourSources& sources) {
+  const std::string setting = sources.setting != nullptr ? sources.setting : "";
+  if (setting == "vga") return ColourMode::kVga;
+  if (setting == "256") return ColourMode::kFixed256;
+  const ColourMode palette = sources.colours >= 16 ? ColourMode::kPalette16 : ColourMode::kPalette8;
+  if (setting == "16") return palette;
+  const std::string said = sources.colorterm != nullptr ? sources.colorterm : "";
+  if (said == "truecolor" || said == "24bit" || sources.rgb) return ColourMode::kVga;
+  if (sources.colours >= 256) return ColourMode::kFixed256;
+  return palette;
 }
 
-CellLook LookOf(TermCell cell, ColourMode mode) {
+CellLook LookOf(TermCell cell) {
   const uint8_t fg = cell.attr & 0x0F;
   const uint8_t bg = (cell.attr >> 4) & 0x07;
   if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) return CellLook{' ', kNoForeground, bg};
-  if (cell.ch == kFullBlock && (mode != ColourMode::kPalette8 || fg < 8))
-    return CellLook{' ', kNoForeground, fg};
+  if (cell.ch == kFullBlock) return CellLook{' ', kNoForeground, fg};
   return CellLook{cell.ch, fg, bg};
 }
 

@@ -63,15 +63,24 @@ struct ScreenLayout {
 };
 
 // The colours a terminal is drawn with: 8 (bright foregrounds as bold on the
-// dark colour) or 16 from its own palette, or the VGA's 16 colours as 24-bit
-// values, whatever the terminal's theme.
-enum class ColourMode { kPalette8, kPalette16, kVga };
+// dark colour) or 16 from its own palette, which the user's theme may have
+// changed; the fixed colours 16-255 of a 256-colour terminal nearest the
+// VGA's; or the VGA's 16 colours as 24-bit values.
+enum class ColourMode { kPalette8, kPalette16, kFixed256, kVga };
 
-// Whether to draw with the VGA colours: where the terminal says it takes
-// 24-bit colour (COLORTERM truecolor or 24bit), or where ZANQUILO_COLOURS
-// asks for them (vga); ZANQUILO_COLOURS=16 keeps the terminal's palette.
-// Either may be null (unset).
-bool WantsVgaColours(const char* zanquilo_colours, const char* colorterm);
+// What says which colours to use: ZANQUILO_COLOURS (vga, 256 or 16; null when
+// unset), COLORTERM (truecolor or 24bit: 24-bit colour), terminfo's RGB or Tc
+// capability (24-bit colour, as ncurses' -direct entries have it) and its
+// number of colours.
+struct ColourSources {
+  const char* setting = nullptr;
+  const char* colorterm = nullptr;
+  bool rgb = false;
+  int colours = 0;
+};
+// The user's setting first; then 24-bit colour where the terminal takes it,
+// the fixed colours on 256, the palette on 16 colours or fewer.
+ColourMode ChooseColourMode(const ColourSources& sources);
 
 // One terminal column as it is to look: a code page 437 glyph, and PC
 // colours (foreground 0-15, background 0-15). A blank shows only its
@@ -85,10 +94,11 @@ struct CellLook {
   bool operator==(const CellLook&) const = default;
 };
 // The look of a terminal column: blanks (space, NUL, 0xFF) as above; a full
-// block as a blank on a background of its colour where the terminal can show
-// that colour as a background, so that fields of blocks show no seams
-// between them (with 8 colours, a bright block stays a glyph).
-CellLook LookOf(TermCell cell, ColourMode mode);
+// block as a blank on a background of its colour, so that fields of blocks
+// show no seams between them and no stripe of the terminal's own background
+// where its font's block is shorter than the line (a bright background on an
+// 8-colour terminal is the renderer's to show, in reverse video).
+CellLook LookOf(TermCell cell);
 
 // Why the terminal could not be taken over: what setupterm (and, once it
 // loaded the description, newterm) reported. `result` is setupterm's

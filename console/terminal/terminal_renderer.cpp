@@ -117,16 +117,20 @@ void TerminalRenderer::MoveTo(std::string& out, int row, int column) {
 
 void TerminalRenderer::SetColours(std::string& out, const CellLook& look) {
   const bool blank = look.fg == kNoForeground;
-  const int want_bold = blank ? pen_.bold : (caps_.fg_bold[look.fg] ? 1 : 0);
+  // A blank on a background the terminal shows only in reverse video: its
+  // foreground is the background's colour, the background does not matter.
+  const bool reversed = blank && caps_.bg_reverse[look.bg];
+  const int fg = reversed ? look.bg : blank ? -1 : look.fg;
+  const int want_bold = fg < 0 ? pen_.bold : (caps_.fg_bold[static_cast<size_t>(fg)] ? 1 : 0);
   std::string params;
   auto add = [&params](std::string_view p) {
     if (!params.empty()) params += ';';
     params += p;
   };
-  if (pen_.fg < 0 || pen_.bg < 0 || pen_.bold < 0) {
+  if (pen_.fg < 0 || pen_.bg < 0 || pen_.bold < 0 || pen_.reverse < 0) {
     add("0");
     pen_.fg = pen_.bg = kDefault;
-    pen_.bold = 0;
+    pen_.bold = pen_.reverse = 0;
   }
   if (want_bold == 1 && pen_.bold != 1 && !caps_.bold.empty()) {
     add(caps_.bold);
@@ -135,18 +139,34 @@ void TerminalRenderer::SetColours(std::string& out, const CellLook& look) {
     add("22");
     pen_.bold = 0;
   }
+  if (reversed && pen_.reverse != 1) {
+    add(caps_.reverse);
+    pen_.reverse = 1;
+  } else if (!reversed && pen_.reverse == 1) {
+    add("27");
+    pen_.reverse = 0;
+  }
   // Two PC colours may be one terminal colour (a bright one and its dark one
   // with 8 colours, told apart by bold).
-  if (!blank && (pen_.fg < 0 || pen_.fg == kDefault ||
-                 caps_.fg[static_cast<size_t>(pen_.fg)] != caps_.fg[look.fg])) {
-    add(caps_.fg[look.fg]);
-    pen_.fg = look.fg;
+  if (fg >= 0 && (pen_.fg == kDefault ||
+                  caps_.fg[static_cast<size_t>(pen_.fg)] != caps_.fg[static_cast<size_t>(fg)])) {
+    add(caps_.fg[static_cast<size_t>(fg)]);
+    pen_.fg = fg;
   }
-  if (pen_.bg != look.bg) {
+  if (!reversed && pen_.bg != look.bg) {
     add(caps_.bg[look.bg]);
     pen_.bg = look.bg;
   }
   if (!params.empty()) out += "\033[" + params + "m";
+}
+
+// Back to the terminal's own colours, which no cell has.
+void TerminalRenderer::ResetColours(std::string& out) {
+  if (pen_.fg != kDefault || pen_.bg != kDefault || pen_.bold != 0 || pen_.reverse != 0) {
+    out += "\033[0m";
+    pen_.fg = pen_.bg = kDefault;
+    pen_.bold = pen_.reverse = 0;
+  }
 }
 
 void TerminalRenderer::DrawGlyph(std::string& out, uint8_t ch, int row, int column) {
@@ -166,11 +186,7 @@ void TerminalRenderer::TooSmall(std::string& out) {
     out += caps_.civis;
     pen_.cursor_shown = 0;
   }
-  if (pen_.fg != kDefault || pen_.bg != kDefault || pen_.bold != 0) {
-    out += "\033[0m";
-    pen_.fg = pen_.bg = kDefault;
-    pen_.bold = 0;
-  }
+  ResetColours(out);
   out += caps_.clear;
   out.append(kTooSmall.substr(0, static_cast<size_t>(std::max(columns_, 0))));
   pen_.row = pen_.column = -1;
@@ -194,12 +210,8 @@ std::string TerminalRenderer::Frame(const TextScreen& screen) {
     pen_.cursor_shown = 0;
   }
   if (full_) {
-    // Cleared in the terminal's own colours, which no cell has.
-    if (pen_.fg != kDefault || pen_.bg != kDefault || pen_.bold != 0) {
-      out += "\033[0m";
-      pen_.fg = pen_.bg = kDefault;
-      pen_.bold = 0;
-    }
+    // Cleared in the terminal's own colours.
+    ResetColours(out);
     out += caps_.clear;
     pen_.row = pen_.column = -1;
   }
@@ -218,7 +230,7 @@ std::string TerminalRenderer::Frame(const TextScreen& screen) {
     auto& shown = shown_[static_cast<size_t>(r - 1)];
     const int row = layout.top + r - 1;
     for (size_t c = 0; c < kMaxColumns; ++c) {
-      const CellLook look = LookOf(columns[c], caps_.mode);
+      const CellLook look = LookOf(columns[c]);
       if (!full_ && shown[c] == look) continue;
       shown[c] = look;
       const int column = layout.left + static_cast<int>(c);

@@ -20,11 +20,16 @@ namespace zq::terminal {
 struct TerminalCaps {
   ColourMode mode = ColourMode::kPalette16;
   // SGR parameters that show each PC colour 0-15 as a foreground and as a
-  // background ("34", "94", "38;5;12" ...). On an 8-colour terminal a bright
-  // foreground is its dark colour in bold (fg_bold).
+  // background ("34", "94", "38;5;63" ...). On an 8-colour terminal a bright
+  // foreground is its dark colour in bold (fg_bold), and a bright background
+  // (a field of full blocks) is a blank in reverse video with that bold
+  // foreground (bg_reverse): terminals show bold's bright colour there, and
+  // the blank fills its whole cell, which no block glyph does in every font.
   std::array<std::string, 16> fg, bg;
   std::array<bool, 16> fg_bold{};
-  std::string bold = "1";  // SGR parameter for bold
+  std::array<bool, 16> bg_reverse{};
+  std::string bold = "1";     // SGR parameter for bold
+  std::string reverse = "7";  // and for reverse video
   std::string clear = "\033[H\033[2J";
   std::string civis = "\033[?25l";  // hide the cursor; empty when it cannot
   std::string cnorm = "\033[?25h";  // show it
@@ -66,6 +71,7 @@ class TerminalRenderer {
     int row = -1, column = -1;
     int fg = -1, bg = -1;  // PC colours; kDefault = the terminal's own
     int bold = -1;
+    int reverse = -1;
     int cursor_shown = -1;
   };
   static constexpr int kDefault = 16;
@@ -73,6 +79,7 @@ class TerminalRenderer {
   ScreenLayout LayoutFor(int width) const;
   void MoveTo(std::string& out, int row, int column);
   void SetColours(std::string& out, const CellLook& look);
+  void ResetColours(std::string& out);
   void DrawGlyph(std::string& out, uint8_t ch, int row, int column);
   void TooSmall(std::string& out);
 

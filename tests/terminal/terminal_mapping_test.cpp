@@ -138,58 +138,54 @@ TEST(TerminalLook, BlanksShowOnlyTheirBackgroundAndFullBlocksJoinTheirNeighbours
   struct Case {
     const char* name;
     TermCell cell;
-    ColourMode mode;
     CellLook expected;
   };
   const std::vector<Case> cases = {
-      {"a letter", {'A', 0x1E}, ColourMode::kPalette16, {'A', 14, 1}},
-      {"a space keeps only its background",
-       {' ', 0x1E},
-       ColourMode::kPalette16,
-       {' ', kNoForeground, 1}},
-      {"NUL and 0xFF are blanks too", {0, 0x4F}, ColourMode::kPalette16, {' ', kNoForeground, 4}},
-      {"0xFF", {0xFF, 0x07}, ColourMode::kPalette8, {' ', kNoForeground, 0}},
-      {"a full block is a blank on its colour",
-       {0xDB, 0x09},
-       ColourMode::kPalette16,
-       {' ', kNoForeground, 9}},
-      {"a dark full block with 8 colours",
-       {0xDB, 0x14},
-       ColourMode::kPalette8,
-       {' ', kNoForeground, 4}},
-      {"a bright one stays a glyph (no bright backgrounds)",
-       {0xDB, 0x0C},
-       ColourMode::kPalette8,
-       {0xDB, 12, 0}},
-      {"a half block is a glyph", {0xDC, 0x0C}, ColourMode::kPalette16, {0xDC, 12, 0}},
-      {"with 24-bit colours any block is a blank on its colour",
-       {0xDB, 0x0E},
-       ColourMode::kVga,
-       {' ', kNoForeground, 14}},
-      {"a blinking attribute's bit 7 is not a colour",
-       {'x', 0x9A},
-       ColourMode::kPalette16,
-       {'x', 10, 1}},
+      {"a letter", {'A', 0x1E}, {'A', 14, 1}},
+      {"a space keeps only its background", {' ', 0x1E}, {' ', kNoForeground, 1}},
+      {"NUL and 0xFF are blanks too", {0, 0x4F}, {' ', kNoForeground, 4}},
+      {"0xFF", {0xFF, 0x07}, {' ', kNoForeground, 0}},
+      {"a full block is a blank on its colour", {0xDB, 0x09}, {' ', kNoForeground, 9}},
+      {"a dark full block", {0xDB, 0x14}, {' ', kNoForeground, 4}},
+      {"a half block is a glyph", {0xDC, 0x0C}, {0xDC, 12, 0}},
+      {"a blinking attribute's bit 7 is not a colour", {'x', 0x9A}, {'x', 10, 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LookOf(c.cell, c.mode), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(LookOf(c.cell), c.expected) << c.name;
 }
 
-TEST(TerminalColours, VgaColoursWhereTheTerminalTakes24BitOrTheyAreAskedFor) {
+TEST(TerminalColours, TheUsersSettingThen24BitThenFixedColoursThenThePalette) {
+  using enum ColourMode;
   struct Case {
-    const char* zanquilo_colours;
-    const char* colorterm;
-    bool vga;
+    ColourSources sources;
+    ColourMode mode;
   };
   const std::vector<Case> cases = {
-      {nullptr, nullptr, false}, {nullptr, "truecolor", true}, {nullptr, "24bit", true},
-      {nullptr, "256", false},   {nullptr, "", false},         {"vga", nullptr, true},
-      {"vga", "256", true},      {"16", "truecolor", false},   {"16", nullptr, false},
-      {"", "truecolor", true},   {"other", "24bit", true},     {"other", nullptr, false},
+      {{nullptr, nullptr, false, 8}, kPalette8},
+      {{nullptr, nullptr, false, 16}, kPalette16},
+      {{nullptr, nullptr, false, 88}, kPalette16},
+      {{nullptr, nullptr, false, 256}, kFixed256},
+      {{nullptr, "truecolor", false, 256}, kVga},
+      {{nullptr, "24bit", false, 8}, kVga},
+      {{nullptr, "256", false, 256}, kFixed256},
+      {{nullptr, "", false, 16}, kPalette16},
+      // terminfo's RGB (ncurses' -direct entries) or tmux's Tc
+      {{nullptr, nullptr, true, 16777216}, kVga},
+      {{nullptr, nullptr, true, 8}, kVga},
+      {{"vga", nullptr, false, 8}, kVga},
+      {{"vga", "256", false, 256}, kVga},
+      {{"256", "truecolor", true, 16777216}, kFixed256},
+      {{"256", nullptr, false, 16}, kFixed256},
+      {{"16", "truecolor", true, 256}, kPalette16},
+      {{"16", nullptr, false, 8}, kPalette8},
+      {{"", "truecolor", false, 256}, kVga},
+      {{"other", "24bit", false, 256}, kVga},
+      {{"other", nullptr, false, 256}, kFixed256},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(WantsVgaColours(c.zanquilo_colours, c.colorterm), c.vga)
-        << (c.zanquilo_colours ? c.zanquilo_colours : "unset") << " "
-        << (c.colorterm ? c.colorterm : "unset");
+    EXPECT_EQ(ChooseColourMode(c.sources), c.mode)
+        << (c.sources.setting ? c.sources.setting : "unset") << " "
+        << (c.sources.colorterm ? c.sources.colorterm : "unset") << " rgb " << c.sources.rgb
+        << " colours " << c.sources.colours;
 }
 
 TEST(TerminalSetup, EachFailureSaysWhatFailed) {

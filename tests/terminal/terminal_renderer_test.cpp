@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/terminal/fixed_colours.h"
 #include "console/vga_palette.h"
 
 namespace zq::terminal {
@@ -24,6 +25,19 @@ TerminalCaps Xterm8() {
     caps.fg[static_cast<size_t>(pc)] = std::to_string(30 + colour.colour);
     caps.bg[static_cast<size_t>(pc)] = std::to_string(40 + colour.colour);
     caps.fg_bold[static_cast<size_t>(pc)] = colour.bold;
+    caps.bg_reverse[static_cast<size_t>(pc)] = colour.bold;
+  }
+  return caps;
+}
+
+// A 256-colour terminal: the fixed colours nearest the VGA's.
+TerminalCaps Fixed256() {
+  TerminalCaps caps = TerminalCaps::Xterm16();
+  caps.mode = ColourMode::kFixed256;
+  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  for (size_t pc = 0; pc < 16; ++pc) {
+    caps.fg[pc] = "38;5;" + std::to_string(fixed[pc]);
+    caps.bg[pc] = "48;5;" + std::to_string(fixed[pc]);
   }
   return caps;
 }
@@ -104,8 +118,30 @@ TEST(TerminalRenderer, ChangesBecomeTheFewestBytes) {
       {"8 colours: a bright foreground is bold; its dark colour is the same colour, not bold",
        Xterm8(), 25, 80, Text80, [](TextScreen& s) { Put(s, 10, 5, "L", 7, 0); },
        "\033[5;10H\033[22mL"},
-      {"8 colours: a bright full block stays a bold glyph", Xterm8(), 25, 80, Text80,
-       [](TextScreen& s) { Put(s, 30, 5, "\xDB", 12, 0); }, "\033[5;30H\033[31m\xE2\x96\x88"},
+      {"8 colours: a bright full block is a blank in reverse video of its bold colour", Xterm8(),
+       25, 80, Text80, [](TextScreen& s) { Put(s, 30, 5, "\xDB", 12, 0); },
+       "\033[5;30H\033[7;31m "},
+      {"8 colours: after a reversed blank, reverse video off for a glyph", Xterm8(), 25, 80, Text80,
+       [](TextScreen& s) { Put(s, 30, 5, "\xDBx", 12, 0); }, "\033[5;30H\033[7;31m \033[27mx"},
+      {"8 colours: the light blue field beside the board fills both columns of its cell", Xterm8(),
+       25, 80, Playfield, [](TextScreen& s) { Put(s, 2, 24, "\xDB", 9, 0); },
+       "\033[24;3H\033[7;34m  "},
+      {"8 colours: a number on blue, then the field beside the board", Xterm8(), 25, 80, Playfield,
+       [](TextScreen& s) {
+         Put(s, 2, 24, "\xDB", 9, 0);
+         Put(s, 20, 10, "42", 14, 1);
+       },
+       "\033[10;40H\033[33;44m42\033[24;3H\033[7;34m  "},
+      {"16 colours: the light blue field is a blank on the palette's light blue",
+       TerminalCaps::Xterm16(), 25, 80, Playfield,
+       [](TextScreen& s) { Put(s, 2, 24, "\xDB", 9, 0); }, "\033[24;3H\033[104m  "},
+      {"256 colours: the hint's first blink step in fixed colours", Fixed256(), 25, 80, Playfield,
+       [](TextScreen& s) { Put(s, 20, 10, "42", 13, 1); }, "\033[10;40H\033[38;5;207;48;5;19m42"},
+      {"256 colours: a number in fixed yellow on fixed blue", Fixed256(), 25, 80, Playfield,
+       [](TextScreen& s) { Put(s, 20, 10, " 7", 14, 1); },
+       "\033[10;40H\033[48;5;19m \033[38;5;227m7"},
+      {"256 colours: the light blue field is a blank on the fixed light blue", Fixed256(), 25, 80,
+       Playfield, [](TextScreen& s) { Put(s, 2, 24, "\xDB", 9, 0); }, "\033[24;3H\033[48;5;63m  "},
       {"centred in a larger terminal", TerminalCaps::Xterm16(), 30, 100, Text80,
        [](TextScreen& s) { Put(s, 1, 1, "Z", 10, 1); }, "\033[3;11H\033[92;44mZ"},
       {"the cursor shown at its cell", TerminalCaps::Xterm16(), 25, 80, Text80,
