@@ -70,29 +70,6 @@ std::vector<CellRun> ChangedRuns(const TextScreen& shown, const TextScreen& next
   return runs;
 }
 
-std::vector<CellRun> PaintedRuns(const TextScreen& screen, const GlyphAtlas& atlas,
-                                 bool cursor_on) {
-  std::vector<CellRun> runs;
-  const bool cursor_shown = cursor_on && screen.CursorVisible();
-  for (int row = 1; row <= kScreenRows; ++row) {
-    int first = 0;  // first column of the current run, 0 = none
-    for (int column = 1; column <= screen.Width() + 1; ++column) {
-      bool painted = false;
-      if (column <= screen.Width()) {
-        const Cell& cell = screen.At(column, row);
-        painted = (cell.attr & 0x70) != 0 || !atlas.Empty(cell.ch) ||
-                  (cursor_shown && column == screen.CursorColumn() && row == screen.CursorRow());
-      }
-      if (painted && first == 0) first = column;
-      if (!painted && first != 0) {
-        runs.push_back(CellRun{row, first, column - 1});
-        first = 0;
-      }
-    }
-  }
-  return runs;
-}
-
 std::vector<CellRect> DamageRects(std::span<const CellRun> runs, int screen_width, int scale,
                                   int left, int top) {
   std::vector<CellRect> rects;
@@ -106,8 +83,23 @@ std::vector<CellRect> DamageRects(std::span<const CellRun> runs, int screen_widt
 }
 
 Placement PlaceScreen(int width, int height) {
-  const int scale = std::max(1, std::min(width / kRasterWidth, height / kRasterHeight));
-  return Placement{scale, (width - kRasterWidth * scale) / 2, (height - kRasterHeight * scale) / 2};
+  int w = kRasterWidth, h = kRasterHeight;
+  // The side that limits the picture fills the target; the other keeps the
+  // shape, to the nearest pixel.
+  if (static_cast<int64_t>(width) * kRasterHeight <= static_cast<int64_t>(height) * kRasterWidth) {
+    w = width;
+    h = static_cast<int>((static_cast<int64_t>(width) * kRasterHeight + kRasterWidth / 2) /
+                         kRasterWidth);
+  } else {
+    h = height;
+    w = static_cast<int>((static_cast<int64_t>(height) * kRasterWidth + kRasterHeight / 2) /
+                         kRasterHeight);
+  }
+  if (w < kRasterWidth || h < kRasterHeight) {
+    w = kRasterWidth;
+    h = kRasterHeight;
+  }
+  return Placement{(width - w) / 2, (height - h) / 2, w, h};
 }
 
 std::optional<std::pair<int, int>> CellAtPixel(int screen_width, int x, int y, int width,
@@ -116,10 +108,13 @@ std::optional<std::pair<int, int>> CellAtPixel(int screen_width, int x, int y, i
   const Placement place = PlaceScreen(width, height);
   const int px = x - place.left;
   const int py = y - place.top;
-  if (px < 0 || py < 0 || px >= kRasterWidth * place.scale || py >= kRasterHeight * place.scale)
-    return std::nullopt;
-  const int cell_width = kRasterWidth / screen_width * place.scale;
-  return std::pair<int, int>{px / cell_width + 1, py / (kGlyphHeight * place.scale) + 1};
+  if (px < 0 || py < 0 || px >= place.width || py >= place.height) return std::nullopt;
+  // The screen pixel under the target pixel's centre.
+  const auto sx = static_cast<int>((2 * static_cast<int64_t>(px) + 1) * kRasterWidth /
+                                   (2 * static_cast<int64_t>(place.width)));
+  const auto sy = static_cast<int>((2 * static_cast<int64_t>(py) + 1) * kRasterHeight /
+                                   (2 * static_cast<int64_t>(place.height)));
+  return std::pair<int, int>{sx / (kRasterWidth / screen_width) + 1, sy / kGlyphHeight + 1};
 }
 
 void RasterizeCell(const TextScreen& screen, const GlyphAtlas& atlas, int column, int row,

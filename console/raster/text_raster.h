@@ -70,24 +70,22 @@ struct CellRun {
 // as (column, row)). Both screens must have the same width.
 std::vector<CellRun> ChangedRuns(const TextScreen& shown, const TextScreen& next,
                                  std::span<const std::pair<int, int>> cursor_cells);
-// What a whole frame drawn on black must paint: the runs of cells that are
-// not plain black (a glyph with no pixels, such as the space, on a black
-// background, and not under the shown cursor, `cursor_on`).
-std::vector<CellRun> PaintedRuns(const TextScreen& screen, const GlyphAtlas& atlas, bool cursor_on);
 // The rectangles those runs cover at this scale and placement.
 std::vector<CellRect> DamageRects(std::span<const CellRun> runs, int screen_width, int scale,
                                   int left, int top);
 
-// The text cell under the pointer at (x, y) of a target of width x height
-// pixels that shows the screen at the largest whole scale that fits,
-// centred: the column and row (1-based), or nothing in the margins.
-std::optional<std::pair<int, int>> CellAtPixel(int screen_width, int x, int y, int width,
-                                               int height);
-// That scale (at least 1) and the screen's top left corner in the target.
+// Where the screen is shown in a target of width x height pixels: the
+// largest picture of the screen's shape that fits (its sides rounded to
+// whole pixels), centred; never smaller than 640 x 400 (a smaller target
+// shows the middle of it).
 struct Placement {
-  int scale, left, top;
+  int left, top, width, height;
 };
 Placement PlaceScreen(int width, int height);
+// The text cell under the pointer at (x, y) of such a target: the column
+// and row (1-based) whose pixels are drawn there, or nothing in the margins.
+std::optional<std::pair<int, int>> CellAtPixel(int screen_width, int x, int y, int width,
+                                               int height);
 
 // Draws one cell (1-based column and row) of the screen. The cursor, when
 // `cursor_on` and the screen shows it in this cell, is the VGA's underline

@@ -210,13 +210,8 @@ void WindowBackend::Draw(Millis now) {
                     std::pair{shown_.CursorColumn(), shown_.CursorRow()}};
     cursor_count = 2;
   }
-  // A whole frame is drawn on black: only the cells that are not black.
   std::vector<CellRun> runs;
-  if (full) {
-    runs = PaintedRuns(shown_, *atlas_, cursor_on);
-  } else {
-    runs = ChangedRuns(drawn_, shown_, std::span(cursor_cells.data(), cursor_count));
-  }
+  if (!full) runs = ChangedRuns(drawn_, shown_, std::span(cursor_cells.data(), cursor_count));
   if (x11_) {
     DrawThroughX11(runs, full, cursor_on);
   } else if (!DrawOnSurface(runs, full, cursor_on)) {
@@ -236,30 +231,55 @@ void WindowBackend::Draw(Millis now) {
   if (!first_frame_at_) first_frame_at_ = now;
 }
 
-// Each run of changed cells is drawn into a small buffer of its own and put
-// where it belongs: the buffer stays in the cache, and no picture of the
-// whole window is kept (the X server keeps that; an exposed window is drawn
-// again from the screen).
+// The changed cells are drawn into the screen's own 640 x 400 picture
+// (`source_`, in the target's pixel format), and only the parts of the
+// window that show them are scaled from it: a frame of the game costs a few
+// cells, whatever the window's size.
+std::vector<CellRect> WindowBackend::UpdatePicture(std::span<const CellRun> runs, bool& full,
+                                                   bool cursor_on,
+                                                   const std::array<uint32_t, 16>& palette,
+                                                   int width, int height) {
+  place_ = PlaceScreen(width, height);
+  if (!scaler_ || scaler_->Width() != place_.width || scaler_->Height() != place_.height)
+    scaler_.emplace(place_.width, place_.height);
+  if (palette != source_palette_) full = true;
+  source_palette_ = palette;
+  source_.resize(static_cast<size_t>(kRasterWidth) * kRasterHeight);
+  PixelTarget target{source_.data(), kRasterWidth, kRasterWidth, kRasterHeight, palette};
+  std::vector<CellRect> areas;
+  if (full) {
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= shown_.Width(); ++column)
+        RasterizeCell(shown_, *atlas_, column, row, cursor_on, target, 1, 0, 0);
+    areas.push_back(CellRect{0, 0, place_.width, place_.height});
+    return areas;
+  }
+  for (const CellRun& run : runs) {
+    for (int column = run.first; column <= run.last; ++column)
+      RasterizeCell(shown_, *atlas_, column, run.row, cursor_on, target, 1, 0, 0);
+  }
+  // Scaled once all changed cells are in the picture: a blended pixel
+  // between two changed runs sees both.
+  for (const CellRect& r : DamageRects(runs, shown_.Width(), 1, 0, 0))
+    areas.push_back(scaler_->Covering(r));
+  return areas;
+}
+
 void WindowBackend::DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on) {
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
-  const Placement place = PlaceScreen(w, h);
+  const std::vector<CellRect> areas = UpdatePicture(runs, full, cursor_on, kPcPalette, w, h);
   if (full) x11_->Clear(0, 0, w, h);
-  PixelTarget target;
-  for (size_t i = 0; i < kPcPalette.size(); ++i) target.palette[i] = kPcPalette[i];
-  const std::vector<CellRect> damage =
-      DamageRects(runs, shown_.Width(), place.scale, place.left, place.top);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const CellRect& r = damage[i];
-    const size_t size = static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
-    if (run_pixels_.size() < size) run_pixels_.resize(size);
-    target.pixels = run_pixels_.data();
-    target.pitch = target.width = r.w;
-    target.height = r.h;
-    for (int column = runs[i].first; column <= runs[i].last; ++column)
-      RasterizeCell(shown_, *atlas_, column, runs[i].row, cursor_on, target, place.scale,
-                    place.left - r.x, place.top - r.y);
-    x11_->Put(run_pixels_.data(), r.w, r.h, r.x, r.y);
+  // In bands of rows, so the buffer stays small at any size.
+  constexpr int kBandRows = 64;
+  for (const CellRect& area : areas) {
+    for (int y = area.y; y < area.y + area.h; y += kBandRows) {
+      const CellRect band{area.x, y, area.w, std::min(kBandRows, area.y + area.h - y)};
+      const size_t size = static_cast<size_t>(band.w) * static_cast<size_t>(band.h);
+      if (run_pixels_.size() < size) run_pixels_.resize(size);
+      scaler_->Scale(source_.data(), kRasterWidth, band, run_pixels_.data(), band.w);
+      x11_->Put(run_pixels_.data(), band.w, band.h, place_.left + band.x, place_.top + band.y);
+    }
   }
   x11_->Flush();
   // The flush read the connection: a look at the display, with what it
@@ -282,24 +302,31 @@ bool WindowBackend::DrawOnSurface(std::span<const CellRun> runs, bool full, bool
     }
     canvas = shadow_;
   }
-  const Placement place = PlaceScreen(surface->w, surface->h);
-  if (full) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  PixelTarget target{
-      static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w, canvas->h, {}};
+  std::array<uint32_t, 16> palette{};
   for (size_t i = 0; i < kPcPalette.size(); ++i) {
     const uint32_t rgb = kPcPalette[i];
-    target.palette[i] = SDL_MapRGB(canvas->format, static_cast<Uint8>(rgb >> 16),
-                                   static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    palette[i] = SDL_MapRGB(canvas->format, static_cast<Uint8>(rgb >> 16),
+                            static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
   }
-  for (const CellRun& run : runs) {
-    for (int column = run.first; column <= run.last; ++column)
-      RasterizeCell(shown_, *atlas_, column, run.row, cursor_on, target, place.scale, place.left,
-                    place.top);
-  }
+  const std::vector<CellRect> areas =
+      UpdatePicture(runs, full, cursor_on, palette, canvas->w, canvas->h);
+  if (full) SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  const int pitch = canvas->pitch / 4;
   std::vector<SDL_Rect> rects;
-  for (const CellRect& r : DamageRects(runs, shown_.Width(), place.scale, place.left, place.top))
-    rects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+  for (const CellRect& area : areas) {
+    uint32_t* at = static_cast<uint32_t*>(canvas->pixels) +
+                   static_cast<ptrdiff_t>(place_.top + area.y) * pitch + place_.left + area.x;
+    // The picture may be larger than a very small window: only what is in it.
+    const int x0 = std::max(0, place_.left + area.x), y0 = std::max(0, place_.top + area.y);
+    const int x1 = std::min(canvas->w, place_.left + area.x + area.w);
+    const int y1 = std::min(canvas->h, place_.top + area.y + area.h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const CellRect inside{x0 - place_.left, y0 - place_.top, x1 - x0, y1 - y0};
+    at += static_cast<ptrdiff_t>(inside.y - area.y) * pitch + (inside.x - area.x);
+    scaler_->Scale(source_.data(), kRasterWidth, inside, at, pitch);
+    rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+  }
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
   if (canvas != surface) {
     if (full) {
@@ -362,17 +389,18 @@ void WindowBackend::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEBUTTONDOWN: {
-      // The picture is placed in the surface's pixels; the pointer comes in
+      // The picture is placed in the window's pixels; the pointer comes in
       // the window's own units, which differ on a high-density display.
-      SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
-      int width = 0;
-      int height = 0;
-      if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
-      if (event.button.button != SDL_BUTTON_LEFT || !have_screen_ || surface == nullptr ||
-          width <= 0 || height <= 0 || clicks_.size() >= kMaxQueuedKeys)
+      int width = 0, height = 0, pixels_w = 0, pixels_h = 0;
+      if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &width, &height);
+        SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+      }
+      if (event.button.button != SDL_BUTTON_LEFT || !have_screen_ || width <= 0 || height <= 0 ||
+          clicks_.size() >= kMaxQueuedKeys)
         break;
-      if (auto cell = CellAtPixel(shown_.Width(), event.button.x * surface->w / width,
-                                  event.button.y * surface->h / height, surface->w, surface->h))
+      if (auto cell = CellAtPixel(shown_.Width(), event.button.x * pixels_w / width,
+                                  event.button.y * pixels_h / height, pixels_w, pixels_h))
         clicks_.push_back(Click{cell->first, cell->second});
       break;
     }

@@ -1,9 +1,10 @@
 // The console in its own window, through SDL2: the text screen drawn with
 // the VGA 8x16 font from Debian's console fonts in the 16 PC colours, scaled
-// by whole numbers to fill the window; keys mapped to the PC's codes; the
+// sharply to the largest size the window holds (sharp_scaler.h); keys mapped to the PC's codes; the
 // speaker on the audio device. Closing the window ends the program.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/raster/sharp_scaler.h"
 #include "console/raster/text_raster.h"
 #include "console/sdl/window_signals.h"
 #include "console/sdl/x11_display.h"
@@ -71,6 +73,9 @@ class WindowBackend : public Backend {
   Millis NextWake(Millis now, Millis until) const;
   void MaybeDraw(Millis now, bool force);
   void Draw(Millis now);
+  std::vector<CellRect> UpdatePicture(std::span<const CellRun> runs, bool& full, bool cursor_on,
+                                      const std::array<uint32_t, 16>& palette, int width,
+                                      int height);
   void DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on);
   bool DrawOnSurface(std::span<const CellRun> runs, bool full, bool cursor_on);
   void ToggleFullScreen();
@@ -104,7 +109,13 @@ class WindowBackend : public Backend {
   // Where the window is on X11: we wait on its connection and send our
   // frame ourselves; elsewhere we wait in SDL and draw into its surface.
   std::unique_ptr<sdl::X11Display> x11_;
-  std::vector<uint32_t> run_pixels_;  // one run of cells at a time, 0xRRGGBB
+  std::vector<uint32_t> run_pixels_;  // one band of the window at a time, 0xRRGGBB
+  // The screen at 640 x 400 in the target's colours, and how it is scaled to
+  // the window.
+  std::vector<uint32_t> source_;
+  std::array<uint32_t, 16> source_palette_{};
+  Placement place_{0, 0, kRasterWidth, kRasterHeight};
+  std::optional<SharpScaler> scaler_;
   // What may have been read off the display, unseen, since SDL last read it.
   enum class Unread { kNothing, kAfterUpdate, kUnknown };
   Unread unread_ = Unread::kUnknown;

@@ -179,46 +179,6 @@ TEST_F(RasterTest, ScaledGlyphsAreTheSameGlyphBlownUp) {
   }
 }
 
-// A whole frame is drawn on black by painting only the painted runs: every
-// cell left out must be black in the picture, and the plain black cells
-// (most of a screen) are left out.
-TEST_F(RasterTest, PaintedRunsLeaveOutOnlyBlackCells) {
-  TextScreen s;
-  s.SetMode(3);
-  s.MoveCursor(40, 20);  // visible, on a blank black cell
-  const std::vector<std::pair<int, Cell>> cells = {
-      {0, Cell{'A', 0x07}},              // a glyph on black
-      {5, Cell{' ', 0x10}},              // a space on blue
-      {6, Cell{0x00, 0x07}},             // empty glyphs on black
-      {7, Cell{0xFF, 0x07}},             //
-      {80 * 24 + 79, Cell{0xDB, 0x0C}},  // bottom right, a full block
-  };
-  for (const auto& [index, cell] : cells) s.PutCell(index, cell);
-  const GlyphAtlas atlas(**font_);
-  for (bool cursor_on : {true, false}) {
-    SCOPED_TRACE(cursor_on);
-    const auto runs = PaintedRuns(s, atlas, cursor_on);
-    auto in_runs = [&](int column, int row) {
-      return std::any_of(runs.begin(), runs.end(), [&](const CellRun& r) {
-        return r.row == row && r.first <= column && column <= r.last;
-      });
-    };
-    const auto px = Draw(s, cursor_on);
-    int left_out = 0;
-    for (int row = 1; row <= kScreenRows; ++row)
-      for (int column = 1; column <= 80; ++column) {
-        if (in_runs(column, row)) continue;
-        ++left_out;
-        ASSERT_EQ(Colours(px, CellArea(80, column, row, 1, 0, 0)), std::vector<uint32_t>{0})
-            << column << "," << row;
-      }
-    EXPECT_EQ(left_out, 80 * 25 - 3 - (cursor_on ? 1 : 0));
-    EXPECT_EQ(in_runs(40, 20), cursor_on);
-    EXPECT_FALSE(in_runs(7, 1));
-    EXPECT_FALSE(in_runs(8, 1));
-  }
-}
-
 // Every changed cell is covered by a damage rectangle, and no rectangle
 // covers a cell that did not change.
 TEST(DamageTest, RectanglesCoverExactlyTheChangedCells) {
@@ -275,8 +235,8 @@ TEST(DamageTest, RectanglesCoverExactlyTheChangedCells) {
   }
 }
 
-// The pointer through the window's whole-number scale and centring: the
-// cell under it, or nothing in the margins.
+// The pointer through the window's scale and centring: the cell under it,
+// or nothing in the margins.
 TEST(PointerTest, PixelsMapToTheCellsDrawnThere) {
   struct Case {
     int columns, x, y, width, height;
@@ -290,23 +250,28 @@ TEST(PointerTest, PixelsMapToTheCellsDrawnThere) {
       {40, 15, 15, 640, 400, Cell2{1, 1}},
       {40, 16, 15, 640, 400, Cell2{2, 1}},
       {40, 639, 0, 640, 400, Cell2{40, 1}},
-      // 1600 x 1000: scale 2, the screen at (160, 100) to (1439, 899).
-      {40, 159, 500, 1600, 1000, std::nullopt},
-      {40, 160, 100, 1600, 1000, Cell2{1, 1}},
-      {40, 160, 99, 1600, 1000, std::nullopt},
-      {40, 1439, 899, 1600, 1000, Cell2{40, 25}},
-      {40, 1440, 899, 1600, 1000, std::nullopt},
-      {40, 1439, 900, 1600, 1000, std::nullopt},
-      {40, 160 + 32 * 19 + 31, 100 + 32 * 11, 1600, 1000, Cell2{20, 12}},
-      // Full screen on 1920 x 1080: scale 2 (the height decides), centred.
-      {80, 320, 140, 1920, 1080, Cell2{1, 1}},
-      {80, 319, 140, 1920, 1080, std::nullopt},
-      {80, 320 + 16 * 79, 140 + 32 * 24, 1920, 1080, Cell2{80, 25}},
+      // 1600 x 1000 holds the screen 2.5 times: cells of 40 x 40 pixels.
+      {40, 0, 0, 1600, 1000, Cell2{1, 1}},
+      {40, 39, 39, 1600, 1000, Cell2{1, 1}},
+      {40, 40, 40, 1600, 1000, Cell2{2, 2}},
+      {40, 1599, 999, 1600, 1000, Cell2{40, 25}},
+      {40, 40 * 19 + 39, 40 * 11, 1600, 1000, Cell2{20, 12}},
+      // 1100 x 700: the height limits, 1120 would be too wide: 1100 x 688
+      // at (0, 6), cells of 27.5 x 27.52 pixels.
+      {40, 0, 5, 1100, 700, std::nullopt},
+      {40, 0, 6, 1100, 700, Cell2{1, 1}},
+      {40, 26, 33, 1100, 700, Cell2{1, 1}},
+      {40, 28, 34, 1100, 700, Cell2{2, 2}},
+      {40, 1099, 693, 1100, 700, Cell2{40, 25}},
+      {40, 1099, 694, 1100, 700, std::nullopt},
+      // Full screen on 1920 x 1080: 1728 x 1080 at (96, 0).
+      {80, 96, 0, 1920, 1080, Cell2{1, 1}},
+      {80, 95, 0, 1920, 1080, std::nullopt},
+      {80, 96 + 1727, 1079, 1920, 1080, Cell2{80, 25}},
+      {80, 96 + 1728, 1079, 1920, 1080, std::nullopt},
       // A window smaller than the screen: scale 1, centred and cut at the
       // edges, so its corner shows cell (3, 4).
       {80, 0, 0, 600, 300, Cell2{3, 4}},
-      {80, 0, 0, 700, 400, std::nullopt},
-      {80, 30, 0, 700, 400, Cell2{1, 1}},
       {80, -1, 5, 640, 400, std::nullopt},
   };
   for (const Case& c : cases) {
