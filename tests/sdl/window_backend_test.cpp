@@ -182,24 +182,24 @@ TEST_F(WindowBackendTest, LeftPressesAreClicksOnTheCellUnderThePointerAndNeverKe
   window_->Present(screen);
   SDL_Window* window = OnlyWindow();
   ASSERT_NE(window, nullptr);
-  // At scale 1 the 640 x 400 picture is centred at (180, 300); at 2, at (0, 100).
-  for (const auto& [width, height, scale, left, top] :
-       {std::tuple{1000, 1000, 1, 180, 300}, std::tuple{1280, 1000, 2, 0, 100}}) {
+  // 1000 x 1000 shows the picture at 1000 x 625 from (0, 187), cells of 25
+  // pixels; 1280 x 1000 at 1280 x 800 from (0, 100), cells of 32.
+  for (const auto& [width, height, cell, left, top] :
+       {std::tuple{1000, 1000, 25, 0, 187}, std::tuple{1280, 1000, 32, 0, 100}}) {
     SDL_SetWindowSize(window, width, height);
-    const int cell_w = 16 * scale;
-    const int cell_h = 16 * scale;
-    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 19 * cell_w + 1, top + 11 * cell_h + 1);
-    PushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, left + 19 * cell_w + 1, top + 11 * cell_h + 1);
+    const int scale = cell;
+    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 19 * cell + 1, top + 11 * cell + 1);
+    PushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, left + 19 * cell + 1, top + 11 * cell + 1);
     PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, left + 5, top + 5);
     PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, left + 5, top + 5);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 1;
     SDL_PushEvent(&wheel);
-    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left - 1, top + 5);  // the margin
+    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 5, top - 1);  // the margin
     PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left, top);
-    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 640 * scale - 1, top + 400 * scale - 1);
-    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 5, top + 400 * scale);  // below
+    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 40 * cell - 1, top + 25 * cell - 1);
+    PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 5, top + 25 * cell);  // below
     EXPECT_EQ(window_->PollKey(), std::nullopt);  // read with the keys; not one
     EXPECT_EQ(window_->TakeClick(), (Click{20, 12})) << scale;
     EXPECT_EQ(window_->TakeClick(), (Click{1, 1})) << scale;
