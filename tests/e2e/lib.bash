@@ -11,7 +11,7 @@
 #            (tests/e2e/console_probe)
 #   the game choose_level, to_playfield, quit_game
 #   window   xvfb_start, game_start, game_wait_exit, layout, shot,
-#            cell_colours, has, wait_until, key
+#            cell_box, cell_colours, has, wait_until, key
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -320,11 +320,12 @@ need_window_tools() {
   done
 }
 
-# A display of our own, whatever number is free.
+# xvfb_start [WxH]: a display of our own (1600 x 1000 unless asked),
+# whatever number is free.
 xvfb_start() {
   need_window_tools
   exec 7>"$WORK/display"
-  Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -screen 0 "${1:-1600x1000}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   xvfb_pid=$!
   end_at_exit "$xvfb_pid"
   exec 7>&-
@@ -362,27 +363,44 @@ game_wait_exit() {
   game_pid=
 }
 
-# The window's layout: the 640 x 400 screen at a whole scale, centred.
+# The window's layout: the 640 x 400 screen as large as the window holds it
+# with its shape, centred: pic_w x pic_h at (left, top); scale is its whole
+# part (1 at least).
 layout() {
   local geometry
   geometry=$(xwininfo -id "$wid")
   win_w=$(awk '/Width:/ { print $2 }' <<<"$geometry")
   win_h=$(awk '/Height:/ { print $2 }' <<<"$geometry")
-  scale=$((win_w / 640 < win_h / 400 ? win_w / 640 : win_h / 400))
+  if ((win_w * 400 <= win_h * 640)); then
+    pic_w=$win_w pic_h=$(((win_w * 400 + 320) / 640))
+  else
+    pic_h=$win_h pic_w=$(((win_h * 640 + 200) / 400))
+  fi
+  ((pic_w < 640 || pic_h < 400)) && pic_w=640 pic_h=400
+  scale=$((pic_w / 640))
   ((scale < 1)) && scale=1
-  left=$(((win_w - 640 * scale) / 2))
-  top=$(((win_h - 400 * scale) / 2))
+  left=$(((win_w - pic_w) / 2))
+  top=$(((win_h - pic_h) / 2))
 }
 
 shot() { import -window "$wid" "$WORK/shot.png" 2>/dev/null; }
 
+# cell_box COLUMNS COLUMN ROW [CELLS]: "WxH+X+Y" of that cell (and the next
+# CELLS-1 of its row) in the window; at a scale that is not whole, less the
+# pixel at each edge, where neighbours blend.
+cell_box() {
+  local columns=$1 column=$2 row=$3 cells=${4:-1} inset=0
+  local cw=$((640 / columns))
+  local x0=$((left + (column - 1) * cw * pic_w / 640)) x1=$((left + (column - 1 + cells) * cw * pic_w / 640))
+  local y0=$((top + (row - 1) * 16 * pic_h / 400)) y1=$((top + row * 16 * pic_h / 400))
+  ((pic_w % 640 != 0 || pic_h % 400 != 0)) && inset=1
+  echo "$((x1 - x0 - 2 * inset))x$((y1 - y0 - 2 * inset))+$((x0 + inset))+$((y0 + inset))"
+}
+
 # cell_colours COLUMNS COLUMN ROW [CELLS]: the colours (hex RRGGBB, sorted)
 # in that cell (and the next CELLS-1 cells of its row) of the last shot.
 cell_colours() {
-  local columns=$1 column=$2 row=$3 cells=${4:-1}
-  local cw=$((640 / columns * scale)) ch=$((16 * scale))
-  local x=$((left + (column - 1) * cw)) y=$((top + (row - 1) * ch))
-  convert "$WORK/shot.png" -crop "$((cw * cells))x${ch}+${x}+${y}" +repage -format %c histogram:info:- |
+  convert "$WORK/shot.png" -crop "$(cell_box "$@")" +repage -format %c histogram:info:- |
     grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr a-f A-F | sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 

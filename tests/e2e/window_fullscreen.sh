@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Alt+Return under a window manager (openbox) in Xvfb: the window fills the
-# screen, the picture scaled by a whole number and centred; Alt+Return again
+# screen, the picture as high as the screen and centred; Alt+Return again
 # gives the window back at its size and place.
 #   usage: window_fullscreen.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.bash" "$1"
@@ -8,7 +8,7 @@ set +e  # failures are counted by check; the script goes on
 [[ -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing $BUILD_DIR/zanquilo-window"; exit 1; }
 command -v openbox >/dev/null || { echo "missing tool: openbox (scripts/install-deps.sh --test)"; exit 1; }
 
-xvfb_start
+xvfb_start 1920x1080
 openbox --sm-disable >"$WORK/wm.log" 2>&1 &
 end_at_exit $!
 poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10
@@ -28,25 +28,25 @@ wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFF
 sleep 0.3
 read -r x0 y0 w0 h0 <<<"$(geometry)"
 echo "window: $w0 x $h0 at $x0,$y0"
-check "a window smaller than the screen" test "$w0" -lt 1600 -a "$h0" -lt 1000
+check "a window smaller than the screen" test "$w0" -lt 1920 -a "$h0" -lt 1080
 
 key alt+Return
-check "Alt+Return: the window fills the 1600 x 1000 screen" wait_geometry '[[ "$gx $gy $gw $gh" == "0 0 1600 1000" ]]'
+check "Alt+Return: the window fills the 1920 x 1080 screen" wait_geometry '[[ "$gx $gy $gw $gh" == "0 0 1920 1080" ]]'
 sleep 0.5
 wait_until "the start screen in full screen" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
-# 1600 x 1000 holds the 640 x 400 screen twice: 1280 x 800 at (160, 100).
-check "scaled by 2 and centred (scale $scale at $left,$top)" test "$scale" = 2 -a "$left" = 160 -a "$top" = 100
+# 1920 x 1080: the screen's shape at the full height is 1728 x 1080, at (96, 0).
+check "as high as the screen and centred (${pic_w}x$pic_h at $left,$top)" test "$pic_w $pic_h $left $top" = "1728 1080 96 0"
 check "the frame's corner where the scale puts it" has "$(cell_colours 80 1 1)" 5555FF
-check "the margins black" test "$(convert "$WORK/shot.png" -crop 150x1000+0+0 +repage -format %c histogram:info:- |
+check "the margins black" test "$(convert "$WORK/shot.png" -crop 95x1080+0+0 +repage -format %c histogram:info:- |
   grep -o '#[0-9A-Fa-f]\{6\}' | sort -u | tr '\n' ' ')" = "#000000 "
-check "and below the screen" test "$(convert "$WORK/shot.png" -crop 1600x95+0+905 +repage -format %c histogram:info:- |
+check "and right of the screen" test "$(convert "$WORK/shot.png" -crop 95x1080+1825+0 +repage -format %c histogram:info:- |
   grep -o '#[0-9A-Fa-f]\{6\}' | sort -u | tr '\n' ' ')" = "#000000 "
 
 key alt+Return
 check "Alt+Return again: the window back at $w0 x $h0" wait_geometry '[[ "$gw $gh" == "$w0 $h0" ]]'
 sleep 0.3
 wait_until "the start screen in the window" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
-check "the picture fills it again (scale $scale at $left,$top)" test "$left" -ge 0 -a "$top" -ge 0 -a "$((640 * scale))" -le "$w0"
+check "the picture fills it again (${pic_w}x$pic_h at $left,$top)" test "$left" -ge 0 -a "$top" -ge 0 -a "$pic_w" -le "$w0"
 
 "$BUILD_DIR/tests/window_close" "$wid"
 game_wait_exit 5

@@ -20,7 +20,7 @@ check "frame edge ║ light blue" has "$(cell_colours 80 80 12)" "$LIGHT_BLUE" "
 check "frame bottom ═ light blue" has "$(cell_colours 80 40 24)" "$LIGHT_BLUE" "$BLACK"
 check "version bar white on blue" has "$(cell_colours 80 2 25 10)" "$WHITE" "$BLUE"
 check "inside the frame black" test "$(cell_colours 80 10 20 20)" = "$BLACK"
-check "the screen fills the window at a whole scale" test "$scale" -ge 1 -a "$left" -ge 0 -a "$top" -ge 0
+check "the screen fills the window" test "$scale" -ge 1 -a "$left" -ge 0 -a "$top" -ge 0
 
 key Return
 level_shown() { has "$(cell_colours 80 32 7)" "$WHITE"; }
@@ -88,15 +88,15 @@ restored() {
 wait_until "the whole playfield after the window was shown again" restored &&
   echo "ok: the playfield drawn again after the window was hidden and shown"
 
-# Resizing keeps whole-number scaling and the 16:10 shape, centred.
+# Resizing keeps the 16:10 shape, as wide as the window, centred.
 xdotool windowmove "$wid" 0 0 windowsize "$wid" 1000 1000
-above() { convert "$WORK/shot.png" -crop 1000x300+0+0 +repage -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' '; }
+above() { convert "$WORK/shot.png" -crop 1000x180+0+0 +repage -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' '; }
 resized() {
   [[ "$win_w" == 1000 && "$win_h" == 1000 ]] && [[ "$(above)" == "#000000 " ]] &&
     has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
 }
 wait_until "the window redrawn at its new size" resized && echo "ok: black above and below, the board drawn"
-check "scale 1 in 1000 x 1000, centred" test "$scale" = 1 -a "$left" = 180 -a "$top" = 300
+check "1000 x 625 in 1000 x 1000, centred" test "$pic_w $pic_h $left $top" = "1000 625 0 187"
 check "the field in place" test "$(cell_colours 40 2 24)" = "$LIGHT_BLUE"
 
 # Esc asks on the title row; Y ends the game with the farewell printed.
