@@ -13,7 +13,9 @@ fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool imagemagick
              sox man-db x11-utils
-             openbox)  # a window manager under Xvfb, for the window's full screen (Alt+Return)
+             openbox   # a window manager under Xvfb, for the window's full screen (Alt+Return)
+             xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot
+             ncurses-term)  # terminfo's xterm-direct, for 24-bit colour said by terminfo
   # The page's end-to-end test and figures: headless Chromium driven by Selenium.
   packages+=(chromium chromium-driver python3-selenium)
 fi

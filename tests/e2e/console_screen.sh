@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The terminal back end's screens in tmux: glyphs and colours of 80- and
-# 40-column screens at their terminal columns, the cursor, an 8-colour
-# terminal, the VGA's colours on a terminal that takes 24-bit colour, a
-# locale without UTF-8 (drawn through curses), a terminal too small and
-# resized, and the farewell after the end.
+# 40-column screens at their terminal columns (in the palette's colours),
+# the cursor, an 8-colour terminal, the VGA's colours on a terminal that
+# takes 24-bit colour, the fixed colours on a 256-colour one, a locale
+# without UTF-8 (drawn through curses), a terminal too small and resized,
+# and the farewell after the end.
 source "$(dirname "$0")/lib.bash" "$1"
 
 # PC colour n as curses (and tmux) number it: red and blue swapped, bright
 # ones as colours 8-15.
 CURSES=(0 4 2 6 1 5 3 7 8 12 10 14 9 13 11 15)
+# PC colour n as the fixed colour (16-255) nearest the VGA's.
+FIXED=(232 19 34 37 124 127 130 145 240 63 83 87 203 207 227 231)
 
 CASE="80 columns"
-start_probe screen80
+start_probe screen80 tmux-256color ZANQUILO_COLOURS=16
 wait_log ready
 wait_pane "PROBE80"
 expect_text $TOP $LEFT "PROBE80"
@@ -44,7 +47,7 @@ pane | grep -qx "Thanks for playing Zanquilo." || fail "no farewell line on the 
 check_terminal_restored
 
 CASE="40 columns"
-start_probe screen40
+start_probe screen40 tmux-256color ZANQUILO_COLOURS=16
 wait_log ready
 wait_pane "┌─────┬─────┐"
 row() { echo $((TOP + $1 - 1)); }  # pane line of a screen row
@@ -101,7 +104,7 @@ code=$(wait_code)
 check_terminal_restored
 
 CASE="resized during an animation"
-start_probe animate
+start_probe animate tmux-256color ZANQUILO_COLOURS=16
 wait_log ready
 wait_pane "┌─────┬─────┐"
 tm resize-window -t p -x 120 -y 40
@@ -130,19 +133,23 @@ check_terminal_restored
 VGA=("#000000" "#0000AA" "#00AA00" "#00AAAA" "#AA0000" "#AA00AA" "#AA5500" "#AAAAAA"
   "#555555" "#5555FF" "#55FF55" "#55FFFF" "#FF5555" "#FF55FF" "#FFFF55" "#FFFFFF")
 for settings in "COLORTERM=truecolor" "COLORTERM=24bit" "ZANQUILO_COLOURS=vga" \
-  "COLORTERM=truecolor ZANQUILO_COLOURS=16"; do
+  "COLORTERM=truecolor ZANQUILO_COLOURS=16" "COLORTERM=" "COLORTERM=truecolor ZANQUILO_COLOURS=256"; do
   CASE="colours with $settings"
   start_probe screen80 tmux-256color $settings
   wait_log ready
   wait_pane "PROBE80"
   for i in $(seq 0 15); do
     letter=$(printf "\\x$(printf %x $((65 + i)))")
-    if [[ "$settings" == *ZANQUILO_COLOURS=16 ]]; then want=${CURSES[i]}; else want=${VGA[i]}; fi
+    want=${VGA[i]}
+    [[ "$settings" == *ZANQUILO_COLOURS=16 ]] && want=${CURSES[i]}
+    [[ "$settings" == COLORTERM= || "$settings" == *ZANQUILO_COLOURS=256 ]] && want=${FIXED[i]}
     expect_cell $((TOP + 1)) $((LEFT + i)) "$letter" "$want" -
   done
   for i in $(seq 0 7); do
     letter=$(printf "\\x$(printf %x $((97 + i)))")
-    if [[ "$settings" == *ZANQUILO_COLOURS=16 ]]; then want=${CURSES[i]}; else want=${VGA[i]}; fi
+    want=${VGA[i]}
+    [[ "$settings" == *ZANQUILO_COLOURS=16 ]] && want=${CURSES[i]}
+    [[ "$settings" == COLORTERM= || "$settings" == *ZANQUILO_COLOURS=256 ]] && want=${FIXED[i]}
     expect_cell $((TOP + 2)) $((LEFT + i)) "$letter" - "$want"
   done
   keys q
@@ -150,18 +157,18 @@ for settings in "COLORTERM=truecolor" "COLORTERM=24bit" "ZANQUILO_COLOURS=vga" \
   check_terminal_restored
 done
 
-CASE="no UTF-8: curses and its line-drawing set"
+CASE="no UTF-8: curses and its line-drawing set, in the fixed colours"
 start_probe screen40
 tm kill-server
 # The same probe in the C locale.
-start_pane "env LC_ALL=C TERM=tmux-256color ZQ_PROBE_LOG=$WORK/probe.c.log $PROBE screen40"
+start_pane "env LC_ALL=C TERM=tmux-256color COLORTERM= ZQ_PROBE_LOG=$WORK/probe.c.log $PROBE screen40"
 PROBE_LOG="$WORK/probe.c.log"
 wait_log ready
 # tmux's capture shows the line-drawing set by its letters: l q w k x m v j.
 wait_pane "lqqqqqwqqqqqk"
 expect_text "$(row 10)" "$(col 16)" "x   7 x  42 x"
-expect_cell "$(row 10)" "$(col 18)" 7 11 4
-expect_cell "$(row 13)" "$(col 16)" " " - 4  # full blocks as blanks on their colour
+expect_cell "$(row 10)" "$(col 18)" 7 "${FIXED[14]}" "${FIXED[1]}"
+expect_cell "$(row 13)" "$(col 16)" " " - "${FIXED[1]}"  # full blocks as blanks on their colour
 keys a
 wait_log 97
 keys q
