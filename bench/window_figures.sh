@@ -5,8 +5,9 @@
 #     time stamp of the drawing that completes it), several runs;
 #   - CPU use (percent of one core, from the threads' schedstat, in ns) of
 #     the program and of the X server, and frames drawn per second, while
-#     the hint blinks on a 3 x 3 board, on the start screen's marquee, and in
-#     the goal view, which only waits for a key.
+#     the hint blinks on a 3 x 3 board (at the window's first size, then at
+#     640 x 400, 1100 x 700 and in full screen, under openbox), on the start
+#     screen's marquee, and in the goal view, which only waits for a key.
 # Runs the game through tests/window_probe (the window program with a log of
 # its frame count). Not a test: it prints numbers, never fails on one.
 #   usage: bench/window_figures.sh [BUILD_DIR] [SECONDS] [RUNS]
@@ -37,6 +38,12 @@ measure() {
 }
 
 xvfb_start
+# A window manager, for the full screen (Alt+Return).
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  end_at_exit $!
+  poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10
+fi
 echo "Xvfb $DISPLAY, 1600x1000x24; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per figure"
 
 # Start to the first frame, from outside: the start screen's light blue frame.
@@ -58,6 +65,24 @@ key 1 u y
 wait_until "the playfield" eval '[[ "$(cell_colours 40 2 24)" == 5555FF ]]' >/dev/null
 sleep 1
 measure "3 x 3 board, hint blinking"
+# window_size W H: until the window is W x H (or its window manager's
+# nearest); the picture redrawn.
+window_size() {
+  xdotool windowsize "$wid" "$1" "$2"
+  poll '[[ "$(xwininfo -id "$wid" | awk "/Width:/ { w = \$2 } /Height:/ { h = \$2 } END { print w \" \" h }")" == "$1 $2" ]]' 5
+  sleep 1
+}
+size_now() { xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w " x " h }'; }
+for size in "640 400" "1100 700"; do
+  window_size $size
+  measure "  the same at $(size_now)"
+done
+key alt+Return
+poll '[[ "$(xwininfo -id "$wid" | awk "/Width:/ { print \$2 }")" == 1600 ]]' 5
+sleep 1
+measure "  the same in full screen, $(size_now)"
+key alt+Return
+sleep 1
 key F5
 sleep 1
 measure "goal view (F5), waiting for a key"

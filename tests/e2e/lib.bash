@@ -11,7 +11,8 @@
 #            (tests/e2e/console_probe)
 #   the game choose_level, to_playfield, quit_game
 #   window   xvfb_start, game_start, game_wait_exit, layout, shot,
-#            cell_box, cell_colours, has, wait_until, key
+#            cell_box, cell_colours, has, wait_until, key,
+#            window_to_playfield, window_blank
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -425,3 +426,32 @@ wait_until() {
 }
 
 key() { xdotool key --window "$wid" "$@"; }
+
+# window_to_playfield LEVEL: from the first start screen in the window (no
+# instructions) to the playfield of LEVEL, the usual goal; 1 when a step
+# never showed.
+window_to_playfield() {
+  wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFFFF' || return 1
+  key Return
+  wait_until "the level question" eval 'has "$(cell_colours 80 32 7)" FFFFFF' || return 1
+  key "$1"
+  wait_until "the chosen level" eval 'has "$(cell_colours 80 27 9)" FFFF55' || return 1
+  key u
+  wait_until "the chosen goal" eval 'has "$(cell_colours 80 22 13)" FFFF55' || return 1
+  key y
+  wait_until "the playfield" eval '[[ "$(cell_colours 40 2 24)" == 5555FF ]] && has "$(cell_colours 40 16 9)" FFFFFF 0000AA' || return 1
+}
+
+# window_blank: the 3 x 3 board's blank as "ROW COLUMN" in $blank: the one
+# cell whose number is all blue (the hint blinks through blue for a
+# moment: new shots until exactly one cell is, for at most 2 s).
+_one_blank() {
+  local r c found=()
+  for r in 1 2 3; do
+    for c in 1 2 3; do
+      [[ "$(cell_colours 40 $((17 + 3 * (c - 1))) $((10 + 2 * (r - 1))) 2)" == 0000AA ]] && found+=("$r $c")
+    done
+  done
+  ((${#found[@]} == 1)) && blank=${found[0]}
+}
+window_blank() { blank=; _one_blank || poll "shot && layout && _one_blank" 2; }

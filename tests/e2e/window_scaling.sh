@@ -22,18 +22,16 @@ poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10
   { echo "FAIL: the window manager did not start"; exit 1; }
 
 game_start NoSound
-wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" "$WHITE"'
-key Return
-wait_until "the level question" eval 'has "$(cell_colours 80 32 7)" "$WHITE"'
-key 1
-wait_until "the chosen level" eval 'has "$(cell_colours 80 27 9)" "$YELLOW"'
-key u
-wait_until "the chosen goal" eval 'has "$(cell_colours 80 22 13)" "$YELLOW"'
-key y
+if ! window_to_playfield 1; then
+  layout
+  echo "the window: ${win_w}x$win_h, its picture ${pic_w}x$pic_h at ($left, $top); its colours:" \
+    "$(convert "$WORK/shot.png" -format %c histogram:info:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -8 | tr '\n' ' ')"
+  cp "$WORK/shot.png" "${ZQ_FAILED_SHOT:-/dev/null}" 2>/dev/null
+  exit 1
+fi
 playfield_shown() {
   [[ "$(cell_colours 40 2 24)" == "$LIGHT_BLUE" ]] && has "$(cell_colours 40 16 9)" "$WHITE" "$BLUE"
 }
-wait_until "the playfield" playfield_shown
 
 # The pixels of one line of the last shot, from (x, y), n long, across (w)
 # or down (h): one RRGGBB a line.
@@ -59,19 +57,7 @@ sharp_line() {
     END { print blends; exit bad > 0 }'
 }
 
-# The blank: the one board cell whose number is all blue (the hint blinks
-# through blue for a moment: new shots until exactly one cell is).
-one_blank() {
-  local r c found=()
-  for r in 1 2 3; do
-    for c in 1 2 3; do
-      [[ "$(cell_colours 40 $((17 + 3 * (c - 1))) $((10 + 2 * (r - 1))) 2)" == "$BLUE" ]] && found+=("$r $c")
-    done
-  done
-  ((${#found[@]} == 1)) && blank=${found[0]}
-}
-find_blank() { blank=; one_blank || poll "shot && layout && one_blank" 2; }
-blank_at() { find_blank; [[ "$blank" == "$1 $2" ]]; }
+blank_at() { window_blank; [[ "$blank" == "$1 $2" ]]; }
 
 for size in "1100 700" "1000 1000"; do
   read -r want_w want_h <<<"$size"
@@ -102,7 +88,7 @@ for size in "1100 700" "1000 1000"; do
   check "sharp down: blends only at the screen pixels' edges ($blends blended of $pic_h)" test $? = 0
 
   # A click on a number beside the blank moves it there.
-  find_blank
+  window_blank
   check "one blank cell" test -n "$blank"
   read -r br bc <<<"$blank"
   for n in "$br $((bc + 1))" "$br $((bc - 1))" "$((br + 1)) $bc" "$((br - 1)) $bc"; do
