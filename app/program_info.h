@@ -37,8 +37,8 @@ inline std::optional<int> AnswerInfoRequest(std::string_view program, std::strin
                    "\n"
                    "The two words may be in any case; any other word is ignored.\n"
                    "F1 and F2 in the game show its keys and rules; see also zanquilo(6).\n",
-                   static_cast<int>(program.size()), program.data(),
-                   static_cast<int>(where.size()), where.data());
+                   static_cast<int>(program.size()), program.data(), static_cast<int>(where.size()),
+                   where.data());
       return 0;
     }
   }

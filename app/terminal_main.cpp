@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "program_info.h"
 #include "console/program.h"
 #include "console/terminal/terminal_backend.h"
 #include "game/game.h"
+#include "program_info.h"
 
 int main(int argc, char** argv) {
   if (auto code = zq::AnswerInfoRequest("zanquilo", "in this terminal", argc, argv)) return *code;

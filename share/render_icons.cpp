@@ -76,8 +76,10 @@ Image Resample(const Image& source, int size) {
         const int64_t wy = std::min(y1, (sy + 1) * size) - std::max(y0, sy * size);
         for (int64_t sx = x0 / size; sx * size < x1; ++sx) {
           const int64_t wx = std::min(x1, (sx + 1) * size) - std::max(x0, sx * size);
-          const uint32_t p = source.At(static_cast<int>(sx / factor), static_cast<int>(sy / factor));
-          for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += ((p >> (16 - 8 * c)) & 0xFF) * wx * wy;
+          const uint32_t p =
+              source.At(static_cast<int>(sx / factor), static_cast<int>(sy / factor));
+          for (int c = 0; c < 3; ++c)
+            sum[static_cast<size_t>(c)] += ((p >> (16 - 8 * c)) & 0xFF) * wx * wy;
         }
       }
       const int64_t area = int64_t{sw} * sh;
@@ -185,8 +187,8 @@ int main(int argc, char** argv) {
   // The screenshot: a 4 x 4 round a few moves from the usual formation, at
   // twice the size, as the window shows it on a large screen.
   zq::ResetBoard(board, 4);
-  for (const zq::Direction move : {zq::kDown, zq::kRight, zq::kDown, zq::kRight, zq::kUp,
-                                   zq::kLeft, zq::kDown, zq::kLeft, zq::kUp})
+  for (const zq::Direction move : {zq::kDown, zq::kRight, zq::kDown, zq::kRight, zq::kUp, zq::kLeft,
+                                   zq::kDown, zq::kLeft, zq::kUp})
     if (zq::IsLegalMove(board, move)) zq::ApplyMove(board, move);
   const Image round = RenderPlayfield(atlas, board);
   Image shot{2 * round.width, 2 * round.height, {}};
