@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/raster/psf_font.h"
+#include "console/raster/text_raster.h"
 #include "console/scripted/scripted_backend.h"
-#include "console/sdl/psf_font.h"
-#include "console/sdl/text_raster.h"
 #include "core/board.h"
 #include "display/playfield.h"
 
