@@ -34,8 +34,9 @@ deb-deps:
 	@scripts/install-deps.sh --deb
 
 # The Debian packages (dpkg-buildpackage -us -uc -b on a copy of the tree),
-# into $(DEB)/; prints their paths. DEB_BUILD_OPTIONS=nocheck skips the unit
-# tests that the package build runs.
+# into $(DEB)/; prints their paths. DEB_BUILD_OPTIONS=nocheck (with
+# DEB_BUILD_PROFILES=nocheck, GoogleTest is not needed) skips the unit tests
+# that the package build runs.
 deb: deb-deps
 	@scripts/build-deb.sh $(DEB) $(DEB_JOBS)
 

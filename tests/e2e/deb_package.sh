@@ -23,7 +23,7 @@ CASE="two builds"
 version=$(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Version)
 upstream=${version%-*}
 # The unit tests run in their own build; here only the packages are wanted.
-export DEB_BUILD_OPTIONS=nocheck
+export DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Timestamp)
 export SOURCE_DATE_EPOCH
 first="$WORK/a"
