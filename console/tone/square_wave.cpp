@@ -9,6 +9,16 @@ namespace zq {
 
 namespace {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr double kPi = 3.14159265358979323846;
+// The lowest tone the console sounds, which needs the most harmonics.
+constexpr int kLowestTone = 19;
+// Harmonics above this share of half the rate fade out toward it, so that a
+// change of frequency that takes one over the top does not make it vanish
+// in a step (a click).
+constexpr double kTaperFrom = 0.9;
+// Every tone starts at the crest of its wave, in the middle of the square's
+// high half: its first frame is not a zero.
+constexpr double kStartPhase = 0.25;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -20,7 +30,48 @@ SquareWave::SquareWave(Params params) : params_(params) {
   params_.sample_rate = std::max(params_.sample_rate, 1000);
   params_.latency_frames = std::max(params_.latency_frames, 0);
   params_.ramp_frames = std::max(params_.ramp_frames, 1);
+  // The audio thread never allocates: room for the lowest tone's harmonics.
+  harmonics_.reserve(static_cast<size_t>(params_.sample_rate / 2 / kLowestTone / 2 + 1));
+  phase_ = kStartPhase;
   UpdateLookAhead();
+}
+
+// The square's Fourier series, 4/pi (sin x + sin 3x / 3 + sin 5x / 5 + ...),
+// up to half the rate and scaled so that the fundamental has the speaker's
+// amplitude. Its partial sums never reach beyond the fundamental's crest,
+// so the ringing of the edges stays within the amplitude too.
+void SquareWave::SetVoice(int frequency) {
+  voice_ = frequency;
+  harmonics_.clear();
+  const double nyquist = params_.sample_rate / 2.0;
+  for (int k = 1; static_cast<double>(k) * frequency < nyquist; k += 2) {
+    if (harmonics_.size() == harmonics_.capacity()) break;  // below the lowest tone
+    const double x = static_cast<double>(k) * frequency / nyquist;
+    double weight = 1.0;
+    if (k > 1 && x > kTaperFrom) {
+      const double c = std::cos(kPi / 2 * (x - kTaperFrom) / (1.0 - kTaperFrom));
+      weight = c * c;
+    }
+    harmonics_.push_back(params_.amplitude * weight / k);
+  }
+}
+
+// sin kx for the odd k by the recurrence sin (k + 2)x = 2 cos 2x sin kx -
+// sin (k - 2)x: one sine per frame, whatever the number of harmonics.
+double SquareWave::Wave(double phase) const {
+  if (harmonics_.empty()) return 0.0;
+  const double s1 = std::sin(2 * kPi * phase);
+  double value = harmonics_[0] * s1;
+  const double twice_cos2 = 2.0 - 4.0 * s1 * s1;
+  double previous = -s1;
+  double current = s1;
+  for (size_t i = 1; i < harmonics_.size(); ++i) {
+    const double next = twice_cos2 * current - previous;
+    previous = current;
+    current = next;
+    value += harmonics_[i] * next;
+  }
+  return value;
 }
 
 int64_t SquareWave::FrameOf(Millis at) const { return MillisToFrames(at) + shift_; }
@@ -118,10 +169,11 @@ void SquareWave::Render(std::span<int16_t> out, double now) {
     if (gain_ == 0 || sounding_ == 0) {
       sample = 0;
       sounding_ = (frequency_ != 0) ? frequency_ : 0;
-      phase_ = 0.0;  // every tone starts at the same point of its wave
+      phase_ = kStartPhase;  // every tone starts at the same point of its wave
     } else {
-      const int level = params_.amplitude * gain_ / ramp;
-      sample = static_cast<int16_t>(phase_ < 0.5 ? level : -level);
+      // A change of frequency keeps the phase: the wave goes on without a step.
+      if (sounding_ != voice_) SetVoice(sounding_);
+      sample = static_cast<int16_t>(std::lround(Wave(phase_) * gain_ / ramp));
       phase_ += static_cast<double>(sounding_) / params_.sample_rate;
       phase_ -= std::floor(phase_);
     }
