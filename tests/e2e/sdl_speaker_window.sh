@@ -2,7 +2,10 @@
 # The speaker at the ends of a program, through SDL's disk driver, and the
 # window program's NoSound:
 #   - a wipe that is the last thing a program does is heard to its end
-#     (kinds 1 and 4 sound for exactly 220 and 400 ms);
+#     (kinds 1 and 4 sound for exactly 220 and 400 ms), and each of its
+#     tones is band-limited: nothing in it that is no harmonic of the tone
+#     comes within 70 dB of its fundamental (kind 4 starts at 10 kHz, where
+#     a plain square's aliases are 10 dB under);
 #   - the window program's quit wipe fades out before the device closes;
 #   - with NoSound the window program leaves no trace in an empty HOME and
 #     XDG_RUNTIME_DIR, with SDL asked for PulseAudio.
@@ -26,6 +29,12 @@ for case in "1 220" "4 400"; do
   check "wipe $kind sounds its $sum ms to the end ($length)" near "${length:-0}" "$sum" 2
   check "and silence follows it ($start + $length of $(file_ms "$WORK/wipe.raw") ms)" \
     awk -v s="${start:-0}" -v l="${length:-0}" -v f="$(file_ms "$WORK/wipe.raw")" 'BEGIN { exit !(s + l + 2 <= f) }'
+  "$probe" purity "$WORK/wipe.raw" 48000 "$kind" >"$WORK/purity.txt"
+  read -r _ worst _ < <(grep '^worst' "$WORK/purity.txt")
+  check "wipe $kind: $(grep -c '^tone' "$WORK/purity.txt") tones read, no alias above -70 dB (worst ${worst:-?} dB)" \
+    awk -v w="${worst:-0}" 'BEGIN { exit !(w <= -70) }'
+  [[ $kind == 4 ]] && check "the first, 10 kHz: $(head -n1 "$WORK/purity.txt")" \
+    awk '/^tone/ { exit !($2 >= 10000 && $2 <= 10009 && $10 <= -70) }' "$WORK/purity.txt"
 done
 
 xvfb_start

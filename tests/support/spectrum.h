@@ -104,11 +104,20 @@ inline Purity WindowedPurity(std::span<const int16_t> samples, int rate, double 
   };
   Purity purity;
   purity.fundamental = amplitude(frequency);
-  for (double hz = 0; hz <= rate / 2.0; hz += 10) {
-    const double nearest = std::round(hz / frequency) * frequency;
-    const bool beside_harmonic =
-        nearest > 0 && nearest < rate / 2.0 && std::abs(hz - nearest) < lobe;
-    if (beside_harmonic || hz < lobe) continue;  // nor what the tone's start leaves at 0 Hz
+  // A harmonic leaks around itself, and around its mirror image beyond half
+  // the rate (at the rate less its frequency).
+  const double nyquist = rate / 2.0;
+  auto beside_harmonic = [&](double hz) {
+    for (double at : {hz, rate - hz}) {
+      const double below = std::floor(at / frequency) * frequency;
+      for (double harmonic : {below, below + frequency}) {
+        if (harmonic > 0 && harmonic < nyquist && std::abs(at - harmonic) < lobe) return true;
+      }
+    }
+    return false;
+  };
+  for (double hz = 0; hz <= nyquist; hz += 10) {
+    if (hz < lobe || beside_harmonic(hz)) continue;  // nor what is left at 0 Hz
     const double a = amplitude(hz);
     if (a > purity.other) {
       purity.other = a;
