@@ -56,22 +56,44 @@ void SquareWave::SetVoice(int frequency) {
   }
 }
 
+// The frames of a buffer that sound, waiting for the wave: where each goes,
+// its phase and its gain. Worked out together, so that the harmonics of
+// many frames are summed side by side.
+struct SquareWave::Batch {
+  static constexpr size_t kSize = 32;
+  int16_t* to[kSize] = {};
+  double phase[kSize] = {};
+  double gain[kSize] = {};
+  size_t count = 0;
+};
+
 // sin kx for the odd k by the recurrence sin (k + 2)x = 2 cos 2x sin kx -
 // sin (k - 2)x: one sine per frame, whatever the number of harmonics.
-double SquareWave::Wave(double phase) const {
-  if (harmonics_.empty()) return 0.0;
-  const double s1 = std::sin(2 * kPi * phase);
-  double value = harmonics_[0] * s1;
-  const double twice_cos2 = 2.0 - 4.0 * s1 * s1;
-  double previous = -s1;
-  double current = s1;
-  for (size_t i = 1; i < harmonics_.size(); ++i) {
-    const double next = twice_cos2 * current - previous;
-    previous = current;
-    current = next;
-    value += harmonics_[i] * next;
+void SquareWave::Flush(Batch& batch) const {
+  if (batch.count == 0) return;
+  constexpr size_t n = Batch::kSize;  // a fixed count, whole lanes for the compiler
+  double twice_cos2[n], previous[n], current[n], value[n];
+  const double fundamental = harmonics_.empty() ? 0.0 : harmonics_[0];
+  for (size_t j = 0; j < n; ++j) {
+    const double s1 = std::sin(2 * kPi * batch.phase[j]);
+    twice_cos2[j] = 2.0 - 4.0 * s1 * s1;
+    previous[j] = -s1;
+    current[j] = s1;
+    value[j] = fundamental * s1;
   }
-  return value;
+  for (size_t i = 1; i < harmonics_.size(); ++i) {
+    const double weight = harmonics_[i];
+    for (size_t j = 0; j < n; ++j) {
+      const double next = twice_cos2[j] * current[j] - previous[j];
+      previous[j] = current[j];
+      current[j] = next;
+      value[j] += weight * next;
+    }
+  }
+  for (size_t j = 0; j < batch.count; ++j) {
+    *batch.to[j] = static_cast<int16_t>(std::lround(value[j] * batch.gain[j]));
+  }
+  batch.count = 0;
 }
 
 int64_t SquareWave::FrameOf(Millis at) const { return MillisToFrames(at) + shift_; }
@@ -142,6 +164,7 @@ void SquareWave::Render(std::span<int16_t> out, double now) {
   TrackClock(now);
   UpdateLookAhead();
   const int ramp = params_.ramp_frames;
+  Batch batch;
   for (int16_t& sample : out) {
     while (!pending_.empty() && next_frame_ <= position_) {
       const bool was_off = frequency_ == 0 && gain_ == 0;
@@ -172,13 +195,20 @@ void SquareWave::Render(std::span<int16_t> out, double now) {
       phase_ = kStartPhase;  // every tone starts at the same point of its wave
     } else {
       // A change of frequency keeps the phase: the wave goes on without a step.
-      if (sounding_ != voice_) SetVoice(sounding_);
-      sample = static_cast<int16_t>(std::lround(Wave(phase_) * gain_ / ramp));
+      if (sounding_ != voice_) {
+        Flush(batch);
+        SetVoice(sounding_);
+      }
+      batch.to[batch.count] = &sample;
+      batch.phase[batch.count] = phase_;
+      batch.gain[batch.count] = static_cast<double>(gain_) / ramp;
+      if (++batch.count == Batch::kSize) Flush(batch);
       phase_ += static_cast<double>(sounding_) / params_.sample_rate;
       phase_ -= std::floor(phase_);
     }
     ++position_;
   }
+  Flush(batch);
 }
 
 }  // namespace zq

@@ -91,7 +91,8 @@ class SquareWave {
   void TrackClock(double now);
   void UpdateLookAhead();
   void SetVoice(int frequency);
-  double Wave(double phase) const;
+  struct Batch;
+  void Flush(Batch& batch) const;
 
   Params params_;
   std::deque<ToneEvent> pending_;
