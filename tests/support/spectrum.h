@@ -16,35 +16,69 @@ namespace zq::testing {
 inline constexpr double kPi = 3.14159265358979323846;
 
 // A discrete Fourier transform of any length with small prime factors
-// (48000 and 44100 among them), by splitting on the smallest factor. `turns`
-// holds e^(-2 pi i j / N) for the outermost length N.
-inline std::vector<std::complex<double>> Transform(std::vector<std::complex<double>> x,
-                                                   const std::vector<std::complex<double>>& turns) {
-  const size_t n = x.size();
-  if (n <= 1) return x;
-  size_t p = 2;
-  while (n % p != 0) ++p;
-  const size_t m = n / p;
-  const size_t stride = turns.size() / n;
-  std::vector<std::vector<std::complex<double>>> parts(p);
-  for (size_t r = 0; r < p; ++r) {
-    std::vector<std::complex<double>> part(m);
-    for (size_t j = 0; j < m; ++j) part[j] = x[j * p + r];
-    parts[r] = Transform(std::move(part), turns);
+// (48000 and 44100 among them), by splitting on the smallest factor, on
+// plain arrays (the tests run it unoptimised too). Writes the transform of
+// in[0], in[stride], ... (n of them) to out[0..n).
+struct Fourier {
+  explicit Fourier(size_t size) : cos_(size), sin_(size) {
+    for (size_t j = 0; j < size; ++j) {
+      const double angle = -2 * kPi * static_cast<double>(j) / static_cast<double>(size);
+      cos_[j] = std::cos(angle);
+      sin_[j] = std::sin(angle);
+    }
   }
-  for (size_t k = 0; k < n; ++k) {
-    std::complex<double> sum = 0;
-    for (size_t r = 0; r < p; ++r) sum += parts[r][k % m] * turns[(r * k % n) * stride];
-    x[k] = sum;
+  void Run(const double* in_re, const double* in_im, size_t stride, size_t n, double* out_re,
+           double* out_im) const {
+    if (n == 1) {
+      out_re[0] = in_re[0];
+      out_im[0] = in_im[0];
+      return;
+    }
+    size_t p = 2;
+    while (n % p != 0) ++p;
+    const size_t m = n / p;
+    for (size_t r = 0; r < p; ++r) {
+      Run(in_re + r * stride, in_im + r * stride, stride * p, m, out_re + r * m, out_im + r * m);
+    }
+    const size_t step = cos_.size() / n;
+    const double* cos = cos_.data();
+    const double* sin = sin_.data();
+    std::vector<double> y(2 * p);
+    double* y_re = y.data();
+    double* y_im = y_re + p;
+    for (size_t k = 0; k < m; ++k) {
+      for (size_t r = 0; r < p; ++r) {
+        y_re[r] = out_re[r * m + k];
+        y_im[r] = out_im[r * m + k];
+      }
+      for (size_t q = 0; q < p; ++q) {
+        double re = y_re[0], im = y_im[0];
+        const size_t advance = (k + q * m) * step;  // the turn of r = 1, in steps of the whole
+        size_t turn = 0;
+        for (size_t r = 1; r < p; ++r) {
+          turn = (turn + advance) % cos_.size();
+          re += y_re[r] * cos[turn] - y_im[r] * sin[turn];
+          im += y_re[r] * sin[turn] + y_im[r] * cos[turn];
+        }
+        out_re[q * m + k] = re;
+        out_im[q * m + k] = im;
+      }
+    }
   }
-  return x;
-}
 
-inline std::vector<std::complex<double>> Transform(std::vector<std::complex<double>> x) {
-  std::vector<std::complex<double>> turns(x.size());
-  for (size_t j = 0; j < turns.size(); ++j)
-    turns[j] = std::polar(1.0, -2 * kPi * static_cast<double>(j) / static_cast<double>(x.size()));
-  return Transform(std::move(x), turns);
+ private:
+  std::vector<double> cos_, sin_;
+};
+
+// The amplitude spectrum of real samples: bin b is b / n of the rate.
+inline std::vector<double> Magnitudes(const std::vector<double>& samples) {
+  const size_t n = samples.size();
+  const std::vector<double> zeros(n, 0.0);
+  std::vector<double> re(n), im(n);
+  Fourier(n).Run(samples.data(), zeros.data(), 1, n, re.data(), im.data());
+  std::vector<double> magnitude(n / 2 + 1);
+  for (size_t b = 0; b < magnitude.size(); ++b) magnitude[b] = std::hypot(re[b], im[b]);
+  return magnitude;
 }
 
 struct Purity {
@@ -64,12 +98,12 @@ struct Purity {
 // leaks and an alias a hertz beside a harmonic is seen.
 inline Purity SecondPurity(std::span<const int16_t> second, int frequency) {
   const size_t n = second.size();
-  std::vector<std::complex<double>> x(second.begin(), second.end());
-  x = Transform(std::move(x));
+  const std::vector<double> magnitude =
+      Magnitudes(std::vector<double>(second.begin(), second.end()));
   Purity purity;
   const double scale = 2.0 / static_cast<double>(n);
-  for (size_t bin = 0; 2 * bin <= n; ++bin) {
-    const double amplitude = std::abs(x[bin]) * scale;
+  for (size_t bin = 0; bin < magnitude.size(); ++bin) {
+    const double amplitude = magnitude[bin] * scale;
     const bool harmonic = bin > 0 && bin % static_cast<size_t>(frequency) == 0;
     if (harmonic && bin == static_cast<size_t>(frequency)) purity.fundamental = amplitude;
     if (!harmonic && amplitude > purity.other) {
