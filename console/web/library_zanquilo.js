@@ -95,6 +95,9 @@ var ZanquiloPage = {
       } catch (e) {
         return;
       }
+      // The browser takes some milliseconds to build the wave's tables: now,
+      // before any tone is timed.
+      zqPage.wave = zqPage.makeWave(zqPage.audio);
       if (zqPage.audio.state === 'suspended') zqPage.audio.resume();
       zqPage.idleLater();
     },
@@ -112,14 +115,8 @@ var ZanquiloPage = {
     },
     // One tone on a context, from t: the wave through a gain that fades in.
     voice: function(context, frequency, t) {
-      var wave;
-      if (context === zqPage.audio) {
-        wave = zqPage.wave || (zqPage.wave = zqPage.makeWave(context));
-      } else {
-        wave = zqPage.makeWave(context);
-      }
       var oscillator = context.createOscillator();
-      oscillator.setPeriodicWave(wave);
+      oscillator.setPeriodicWave(context === zqPage.audio ? zqPage.wave : zqPage.makeWave(context));
       oscillator.frequency.setValueAtTime(frequency, t);
       var gain = context.createGain();
       gain.gain.setValueAtTime(0, t);
