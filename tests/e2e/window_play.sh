@@ -93,11 +93,13 @@ xdotool windowmove "$wid" 0 0 windowsize "$wid" 1000 1000
 above() { convert "$WORK/shot.png" -crop 1000x180+0+0 +repage -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' '; }
 resized() {
   [[ "$win_w" == 1000 && "$win_h" == 1000 ]] && [[ "$(above)" == "#000000 " ]] &&
-    has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE"
+    has "$(cell_colours 40 16 9 10)" "$WHITE" "$BLUE" && [[ "$(cell_colours 40 2 24)" == "$LIGHT_BLUE" ]]
 }
-wait_until "the window redrawn at its new size" resized && echo "ok: black above and below, the board drawn"
+# A shot may catch the whole frame on its way (its bands in turn): new shots
+# until all of it is there.
+wait_until "the window redrawn at its new size" resized &&
+  echo "ok: black above and below, the board and the field drawn"
 check "1000 x 625 in 1000 x 1000, centred" test "$pic_w $pic_h $left $top" = "1000 625 0 187"
-check "the field in place" test "$(cell_colours 40 2 24)" = "$LIGHT_BLUE"
 
 # Esc asks on the title row; Y ends the game with the farewell printed.
 key Escape
