@@ -89,11 +89,21 @@ void SharpScaler::Scale(const uint32_t* source, int source_pitch, const CellRect
                         uint32_t* out, int out_pitch) const {
   const int x0 = std::max(area.x, 0), x1 = std::min(area.x + area.w, Width());
   const int y0 = std::max(area.y, 0), y1 = std::min(area.y + area.h, Height());
+  const uint32_t* previous = nullptr;  // the last line drawn, and its tap
+  Tap previous_row{0, 1};
   for (int ty = y0; ty < y1; ++ty) {
     const Tap row = y_[static_cast<size_t>(ty)];
+    uint32_t* line = out + static_cast<ptrdiff_t>(ty - area.y) * out_pitch - area.x;
+    // Inside a block the lines repeat: copied, not blended again.
+    if (previous != nullptr && row.weight == 0 && previous_row.weight == 0 &&
+        row.first == previous_row.first) {
+      std::copy(previous + x0, previous + x1, line + x0);
+      continue;
+    }
+    previous = line;
+    previous_row = row;
     const uint32_t* upper = source + static_cast<ptrdiff_t>(row.first) * source_pitch;
     const uint32_t* lower = row.weight != 0 ? upper + source_pitch : upper;
-    uint32_t* line = out + static_cast<ptrdiff_t>(ty - area.y) * out_pitch - area.x;
     for (int tx = x0; tx < x1; ++tx) {
       const Tap column = x_[static_cast<size_t>(tx)];
       const uint32_t* a = upper + column.first;
