@@ -19,6 +19,10 @@ struct KeyEvent {
   uint8_t code = 0;
   bool operator==(const KeyEvent&) const = default;
 };
+// An ordinary key by its code, an extended one by its scan code
+// (console/keys.h names both).
+constexpr KeyEvent PlainKey(uint8_t code) { return KeyEvent{false, code}; }
+constexpr KeyEvent ScanKey(uint8_t scan) { return KeyEvent{true, scan}; }
 
 // A press of the left mouse button on a cell of the text screen, 1-based
 // (column, row) of the current mode's screen.

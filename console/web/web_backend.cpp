@@ -20,11 +20,13 @@ void zq_page_tone(int frequency, double at);
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
 
-// Called by the page for every keydown: bit 0 asks it to prevent the
-// browser's own use of the key, bit 1 to wake a waiting program.
-EMSCRIPTEN_KEEPALIVE int zq_web_key(void* backend, int modifiers) {
-  const zq::KeyDecision decision = static_cast<zq::WebBackend*>(backend)->KeyDown(
-      (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0);
+// Called by the page for every keydown, with the modifiers held (each a
+// flag of its own, so the page spells no bit layout): bit 0 of the answer
+// asks it to prevent the browser's own use of the key, bit 1 to wake a
+// waiting program.
+EMSCRIPTEN_KEEPALIVE int zq_web_key(void* backend, int ctrl, int alt, int shift, int meta) {
+  const zq::KeyDecision decision =
+      static_cast<zq::WebBackend*>(backend)->KeyDown(ctrl != 0, alt != 0, shift != 0, meta != 0);
   return (decision.prevent_default ? 1 : 0) | ((decision.key || decision.is_break) ? 2 : 0);
 }
 

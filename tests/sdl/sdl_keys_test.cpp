@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+
 namespace zq {
 namespace {
 
@@ -24,33 +26,33 @@ TEST(SdlKeysTest, KeyPressesGiveThePcCodes) {
       {Key(SDL_SCANCODE_DOWN, SDLK_DOWN), down},
       {Key(SDL_SCANCODE_LEFT, SDLK_LEFT), left},
       {Key(SDL_SCANCODE_RIGHT, SDLK_RIGHT), right},
-      {Key(SDL_SCANCODE_F1, SDLK_F1), KeyEvent{true, 59}},
-      {Key(SDL_SCANCODE_F6, SDLK_F6), KeyEvent{true, 64}},
-      {Key(SDL_SCANCODE_F10, SDLK_F10), KeyEvent{true, 68}},
-      {Key(SDL_SCANCODE_F11, SDLK_F11), KeyEvent{true, 133}},
-      {Key(SDL_SCANCODE_F12, SDLK_F12), KeyEvent{true, 134}},
-      {Key(SDL_SCANCODE_HOME, SDLK_HOME), KeyEvent{true, 71}},
-      {Key(SDL_SCANCODE_END, SDLK_END), KeyEvent{true, 79}},
-      {Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), KeyEvent{true, 73}},
-      {Key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), KeyEvent{true, 81}},
-      {Key(SDL_SCANCODE_INSERT, SDLK_INSERT), KeyEvent{true, 82}},
-      {Key(SDL_SCANCODE_DELETE, SDLK_DELETE), KeyEvent{true, 83}},
-      {Key(SDL_SCANCODE_RETURN, SDLK_RETURN), KeyEvent{false, 13}},
-      {Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), KeyEvent{false, 13}},
-      {Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), KeyEvent{false, 8}},
-      {Key(SDL_SCANCODE_TAB, SDLK_TAB), KeyEvent{false, 9}},
-      {Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), KeyEvent{false, 27}},
+      {Key(SDL_SCANCODE_F1, SDLK_F1), ScanKey(kScanF1)},
+      {Key(SDL_SCANCODE_F6, SDLK_F6), ScanKey(kScanF6)},
+      {Key(SDL_SCANCODE_F10, SDLK_F10), ScanKey(kScanF10)},
+      {Key(SDL_SCANCODE_F11, SDLK_F11), ScanKey(kScanF11)},
+      {Key(SDL_SCANCODE_F12, SDLK_F12), ScanKey(kScanF12)},
+      {Key(SDL_SCANCODE_HOME, SDLK_HOME), ScanKey(kScanHome)},
+      {Key(SDL_SCANCODE_END, SDLK_END), ScanKey(kScanEnd)},
+      {Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), ScanKey(kScanPageUp)},
+      {Key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), ScanKey(kScanPageDown)},
+      {Key(SDL_SCANCODE_INSERT, SDLK_INSERT), ScanKey(kScanInsert)},
+      {Key(SDL_SCANCODE_DELETE, SDLK_DELETE), ScanKey(kScanDelete)},
+      {Key(SDL_SCANCODE_RETURN, SDLK_RETURN), PlainKey(kKeyReturn)},
+      {Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), PlainKey(kKeyReturn)},
+      {Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), PlainKey(kKeyBackspace)},
+      {Key(SDL_SCANCODE_TAB, SDLK_TAB), PlainKey(kKeyTab)},
+      {Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), PlainKey(kKeyEsc)},
       // The keypad without Num Lock acts as the keys printed on it.
       {Key(SDL_SCANCODE_KP_8, SDLK_KP_8), up},
       {Key(SDL_SCANCODE_KP_2, SDLK_KP_2), down},
       {Key(SDL_SCANCODE_KP_4, SDLK_KP_4), left},
       {Key(SDL_SCANCODE_KP_6, SDLK_KP_6), right},
-      {Key(SDL_SCANCODE_KP_7, SDLK_KP_7), KeyEvent{true, 71}},
-      {Key(SDL_SCANCODE_KP_1, SDLK_KP_1), KeyEvent{true, 79}},
-      {Key(SDL_SCANCODE_KP_9, SDLK_KP_9), KeyEvent{true, 73}},
-      {Key(SDL_SCANCODE_KP_3, SDLK_KP_3), KeyEvent{true, 81}},
-      {Key(SDL_SCANCODE_KP_0, SDLK_KP_0), KeyEvent{true, 82}},
-      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), KeyEvent{true, 83}},
+      {Key(SDL_SCANCODE_KP_7, SDLK_KP_7), ScanKey(kScanHome)},
+      {Key(SDL_SCANCODE_KP_1, SDLK_KP_1), ScanKey(kScanEnd)},
+      {Key(SDL_SCANCODE_KP_9, SDLK_KP_9), ScanKey(kScanPageUp)},
+      {Key(SDL_SCANCODE_KP_3, SDLK_KP_3), ScanKey(kScanPageDown)},
+      {Key(SDL_SCANCODE_KP_0, SDLK_KP_0), ScanKey(kScanInsert)},
+      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), ScanKey(kScanDelete)},
       // With Num Lock its digits come as text, so the press gives nothing.
       {Key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), std::nullopt},
       // Printable keys come as text.
