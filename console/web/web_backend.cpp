@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/cp437.h"
+#include "console/program.h"
 #include "console/web/embedded_font.h"
 
 // The page side (library_zanquilo.js).
@@ -196,18 +198,12 @@ void WebBackend::Finish(const TextScreen& final_screen, int exit_code) {
   shown_.SetCursorVisible(false);  // the program is over: nothing blinks
   dirty_ = true;
   Show(emscripten_get_now());
+  // The lines the native programs leave on standard output, as one line.
   std::string farewell;
   if (exit_code == 0) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      std::string line;
-      for (int column = 1; column <= final_screen.Width(); ++column) {
-        AppendUtf8(line, Cp437ToUnicode(final_screen.At(column, row).ch));
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (line.empty()) continue;
-      if (!farewell.empty()) farewell += ' ';
-      farewell += line;
-    }
+    farewell = ScreenLines(final_screen, false);
+    if (!farewell.empty()) farewell.pop_back();
+    std::replace(farewell.begin(), farewell.end(), '\n', ' ');
   }
   zq_page_finish(farewell.c_str(), exit_code);
 }
