@@ -2,6 +2,7 @@
 // implements. The console platform turns it into the PC's operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,10 @@ struct Click {
   int row = 0;
   bool operator==(const Click&) const = default;
 };
+
+// The most keys, and the most clicks, a back end that queues them holds:
+// a player who gets this far ahead of the game has lost track anyway.
+inline constexpr size_t kMaxQueuedInputs = 64;
 
 class Backend {
  public:

@@ -42,10 +42,6 @@ EMSCRIPTEN_KEEPALIVE void zq_web_press(void* backend, int button, double x, doub
 
 namespace zq {
 
-namespace {
-constexpr size_t kMaxQueuedKeys = 64;  // and clicks
-}
-
 std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
   std::unique_ptr<WebBackend> backend(new WebBackend);
   if (!backend->Start(error)) return nullptr;
@@ -76,10 +72,6 @@ void WebBackend::Present(const TextScreen& screen) {
   shown_version_ = screen.Version();
   have_screen_ = true;
   dirty_ = true;
-}
-
-bool WebBackend::CursorPhaseOn(double now) const {
-  return static_cast<int64_t>(now / kCursorBlink) % 2 == 0;
 }
 
 void WebBackend::Show(double now) {
@@ -126,7 +118,7 @@ std::optional<KeyEvent> WebBackend::WaitKey() {
   Show(now);
   double limit = -1;  // no limit: the page wakes the program with the key
   if (have_screen_ && shown_.CursorVisible()) {
-    limit = (std::floor(now / kCursorBlink) + 1) * kCursorBlink - now;
+    limit = NextCursorChange(now) - now;
   }
   zq_page_wait_key(limit);
   last_turn_ = emscripten_get_now();
@@ -145,7 +137,7 @@ void WebBackend::SleepUntil(Millis t) {
     }
     double until = static_cast<double>(t);
     if (have_screen_ && shown_.CursorVisible()) {
-      until = std::min(until, (std::floor(now / kCursorBlink) + 1) * kCursorBlink);
+      until = std::min(until, NextCursorChange(now));
     }
     GiveTurn(until - now);
   }
@@ -162,7 +154,7 @@ void WebBackend::Speaker(int frequency, Millis at) {
 }
 
 void WebBackend::Press(const CanvasPress& press) {
-  if (finished_ || !have_screen_ || clicks_.size() >= kMaxQueuedKeys) return;
+  if (finished_ || !have_screen_ || clicks_.size() >= kMaxQueuedInputs) return;
   if (const std::optional<Click> click = ClickForPress(press, shown_.Width()))
     clicks_.push_back(*click);
 }
@@ -187,7 +179,7 @@ KeyDecision WebBackend::KeyDown(bool ctrl, bool alt, bool shift, bool meta) {
   const KeyDecision decision = MapKeyDown(key);
   if (finished_) return KeyDecision{};
   if (decision.is_break) break_ = true;
-  if (decision.key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*decision.key);
+  if (decision.key && keys_.size() < kMaxQueuedInputs) keys_.push_back(*decision.key);
   return decision;
 }
 

@@ -120,7 +120,7 @@ TEST_F(WindowBackendTest, AVisibleCursorBlinksWhileTheProgramWaits) {
   window_->Present(screen);
   const uint64_t first = window_->FramesDrawn();
   // Over two and a half blink periods the cursor changes at least twice.
-  window_->SleepUntil(window_->Now() + 5 * WindowBackend::kCursorBlink / 2);
+  window_->SleepUntil(window_->Now() + 5 * kCursorBlink / 2);
   EXPECT_GE(window_->FramesDrawn(), first + 2);
   EXPECT_LE(window_->FramesDrawn(), first + 3);
 }
