@@ -215,8 +215,8 @@ bool Router::Pair(HomeBoard& board, const CellSet& fixed, int a, int b,
     state =
         index(static_cast<uint32_t>(pa), static_cast<uint32_t>(pb), static_cast<uint32_t>(before));
   }
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
-    board.Slide(slide::BlankAfter(n, board.blank, *it), moves);
+  for (std::size_t i = path.size(); i-- > 0;)
+    board.Slide(slide::BlankAfter(n, board.blank, path[i]), moves);
   return true;
 }
 

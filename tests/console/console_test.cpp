@@ -321,6 +321,7 @@ std::vector<int> Draws(uint64_t seed, int n, int count) {
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
   std::vector<int> out;
+  out.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) out.push_back(con.RandomBelow(n));
   return out;
 }

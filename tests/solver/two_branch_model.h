@@ -23,7 +23,7 @@ class TwoBranchModel {
     std::vector<int16_t> queue;  // moves since the last commit
   };
 
-  TwoBranchModel(int n, Tiles board, Tiles goal, int16_t last_direction)
+  TwoBranchModel(int n, const Tiles& board, Tiles goal, int16_t last_direction)
       : n_(n), goal_(std::move(goal)), real_(board) {
     for (int c = 0; c < n * n; ++c)
       goal_cell_[static_cast<std::size_t>(goal_[static_cast<std::size_t>(c)])] = c;
