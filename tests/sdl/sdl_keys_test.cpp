@@ -20,30 +20,11 @@ TEST(SdlKeysTest, KeyPressesGiveThePcCodes) {
     SDL_Keysym key;
     std::optional<KeyEvent> expected;
   };
-  const KeyEvent up{true, 72}, down{true, 80}, left{true, 75}, right{true, 77};
+  const KeyEvent down = ScanKey(kScanDown), left = ScanKey(kScanLeft), right = ScanKey(kScanRight);
+  // The keys every back end shares are in tests/keys/; these are the
+  // window's own cases.
   const Case cases[] = {
-      {Key(SDL_SCANCODE_UP, SDLK_UP), up},
-      {Key(SDL_SCANCODE_DOWN, SDLK_DOWN), down},
-      {Key(SDL_SCANCODE_LEFT, SDLK_LEFT), left},
-      {Key(SDL_SCANCODE_RIGHT, SDLK_RIGHT), right},
-      {Key(SDL_SCANCODE_F1, SDLK_F1), ScanKey(kScanF1)},
-      {Key(SDL_SCANCODE_F6, SDLK_F6), ScanKey(kScanF6)},
-      {Key(SDL_SCANCODE_F10, SDLK_F10), ScanKey(kScanF10)},
-      {Key(SDL_SCANCODE_F11, SDLK_F11), ScanKey(kScanF11)},
-      {Key(SDL_SCANCODE_F12, SDLK_F12), ScanKey(kScanF12)},
-      {Key(SDL_SCANCODE_HOME, SDLK_HOME), ScanKey(kScanHome)},
-      {Key(SDL_SCANCODE_END, SDLK_END), ScanKey(kScanEnd)},
-      {Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), ScanKey(kScanPageUp)},
-      {Key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), ScanKey(kScanPageDown)},
-      {Key(SDL_SCANCODE_INSERT, SDLK_INSERT), ScanKey(kScanInsert)},
-      {Key(SDL_SCANCODE_DELETE, SDLK_DELETE), ScanKey(kScanDelete)},
-      {Key(SDL_SCANCODE_RETURN, SDLK_RETURN), PlainKey(kKeyReturn)},
-      {Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), PlainKey(kKeyReturn)},
-      {Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), PlainKey(kKeyBackspace)},
-      {Key(SDL_SCANCODE_TAB, SDLK_TAB), PlainKey(kKeyTab)},
-      {Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), PlainKey(kKeyEsc)},
       // The keypad without Num Lock acts as the keys printed on it.
-      {Key(SDL_SCANCODE_KP_8, SDLK_KP_8), up},
       {Key(SDL_SCANCODE_KP_2, SDLK_KP_2), down},
       {Key(SDL_SCANCODE_KP_4, SDLK_KP_4), left},
       {Key(SDL_SCANCODE_KP_6, SDLK_KP_6), right},
@@ -55,14 +36,16 @@ TEST(SdlKeysTest, KeyPressesGiveThePcCodes) {
       {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), ScanKey(kScanDelete)},
       // With Num Lock its digits come as text, so the press gives nothing.
       {Key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), std::nullopt},
+      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM), std::nullopt},
       // Printable keys come as text.
       {Key(SDL_SCANCODE_A, SDLK_a), std::nullopt},
       {Key(SDL_SCANCODE_SPACE, SDLK_SPACE), std::nullopt},
       {Key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), std::nullopt},
-      // Ctrl with a letter is its control code; Ctrl-C is the break key.
-      {Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), KeyEvent{false, 1}},
-      {Key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), KeyEvent{false, 26}},
+      // Ctrl-C is the break key, not a code; Ctrl+Alt with a letter is the
+      // window system's.
       {Key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), std::nullopt},
+      {Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT), std::nullopt},
+      {Key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), PlainKey(ControlCode('z'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.key.scancode));
