@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/playfield.h"
@@ -245,6 +247,108 @@ TEST(ComputerPlayScenario, EscDuringTheFinishLeavesItsMovesAndTheRoundGoesOn) {
   EXPECT_EQ(commands, 6);  // F6, four arrows, and the confirmed quit
   EXPECT_GE(player_moves_played, 2);
   EXPECT_EQ(h.g.last_solved_level, 0);
+}
+
+// The round a seed, a level and a goal give, after the player's moves: read
+// at the command after the last of them, a declined give-up.
+Round RoundAfter(uint64_t seed, char level, char pattern, std::initializer_list<uint8_t> arrows) {
+  Harness h({"nosound"}, seed);
+  AnswerFirstStart(h.backend, level, pattern);
+  h.backend.Extended(kScanF9, 4000).Key('n', 300);
+  for (uint8_t arrow : arrows) h.backend.Extended(arrow, 300);
+  h.backend.Extended(kScanF9, 300).Key('n', 300);
+  int commands = 0;
+  std::optional<Round> round;
+  h.g.after_command = [&](const GameState& gs) {
+    if (++commands == static_cast<int>(arrows.size()) + 2 && !round)
+      round = Round{gs.play, gs.goal, gs.last_direction};
+  };
+  h.Run();
+  EXPECT_TRUE(round.has_value());
+  return round.value_or(Round{});
+}
+
+// The search run step by step on a round, against a record of every state
+// it was in: the step whose state came before, the step it came at first,
+// and where the search said it was caught.
+struct FirstRepeat {
+  int64_t repeat = -1;  // 0-based step whose state had been seen
+  int64_t first = -1;
+  int64_t caught_at = -1;  // the search's step count once caught
+  int64_t period = 0;
+  int64_t replayed_at_repeat = -1;
+  int64_t replayed_when_caught = -1;
+};
+FirstRepeat WatchSearch(const Round& round) {
+  ScriptedConsole rig;
+  rig.Endless();
+  rig.con.SetTextMode(1);
+  GameState g(rig.con);
+  g.size = round.play.size;
+  g.layout = ComputeBoardOrigin(g.size);
+  g.play = round.play;
+  g.goal = round.goal;
+  g.last_direction = round.last_direction;
+  g.replay_delay = 0;
+  using Cells = std::vector<int16_t>;
+  const auto cells = [](const BoardState& b) { return Cells(&b.cells[1], &b.cells[1] + b.Area()); };
+  std::map<std::tuple<Cells, Cells, Direction, Direction>, int64_t> seen;
+  FirstRepeat run;
+  ComputerSearch search;
+  BeginComputerPlay(g, search);
+  for (int64_t step = 0; step < 200'000 && !search.stop_requested; ++step) {
+    const auto state =
+        std::make_tuple(cells(search.branch_1.board), cells(search.branch_2.board),
+                        search.branch_1.forbidden_direction, search.branch_2.forbidden_direction);
+    const auto [it, fresh] = seen.emplace(state, step);
+    if (!fresh && run.repeat < 0) {
+      run.repeat = step;
+      run.first = it->second;
+      run.replayed_at_repeat = search.replayed_moves;
+    }
+    ComputerPlayStep(g, search);
+    if (search.cycle_found) {
+      run.caught_at = search.steps;
+      run.period = search.cycle_length;
+      run.replayed_when_caught = search.replayed_moves;
+      break;
+    }
+  }
+  EndSearch(search);
+  return run;
+}
+
+// The search is caught at the very step its whole state first comes round
+// again, with that round's length, and shows none of the cycle's moves a
+// second time: on the 4 x 4 board where a check that saved the state at
+// 1, 2, 4, ... steps went on to step 1052 (500 moves of the same loop shown),
+// and on a table of rounds whose first repeats a record of every state gives.
+TEST(ComputerPlayScenario, TheSearchIsCaughtAtTheFirstRepeatOfItsState) {
+  struct Case {
+    uint64_t seed;
+    char level, pattern;
+    std::initializer_list<uint8_t> arrows;
+    int64_t repeat, period;  // the step (counted from 1) whose state came before
+  };
+  const Case cases[] = {
+      {2012, '2', 'U', {kScanRight}, 552, 28},
+      {409, '3', 'U', {}, 54, 12},
+      {9, '1', 'U', {}, 43, 24},
+      {77, '4', 'R', {}, 114, 20},
+      {31, '6', 'U', {kScanUp}, 108, 12},
+      {5, '8', 'R', {}, 159, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "seed " << c.seed << ", level " << c.level);
+    const FirstRepeat run = WatchSearch(RoundAfter(c.seed, c.level, c.pattern, c.arrows));
+    ASSERT_GE(run.repeat, 0) << "the state never came round";
+    EXPECT_EQ(run.repeat + 1, c.repeat);
+    EXPECT_EQ(run.repeat - run.first, c.period);
+    // Caught in the step whose state was the repeat, before it played anything.
+    EXPECT_EQ(run.caught_at, run.repeat + 1);
+    EXPECT_EQ(run.period, c.period);
+    EXPECT_EQ(run.replayed_when_caught, run.replayed_at_repeat);
+  }
 }
 
 }  // namespace
