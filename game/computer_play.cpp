@@ -46,8 +46,10 @@ void PlanSlice(CompletePlanner& planner, ComputerFinish& finish, Clock::time_poi
   ++finish.slices;
   finish.planning += after - before;
   finish.longest_slice = std::max(finish.longest_slice, after - before);
-  if (finish.first_move == Clock::duration::zero() && !planner.moves().empty())
+  if (finish.first_move == Clock::duration::zero() && !planner.moves().empty()) {
     finish.first_move = after - start;
+    finish.first_move_slices = finish.slices;
+  }
 }
 
 // A pause of `milliseconds` in parts, the tables asked for ahead built

@@ -35,6 +35,7 @@ struct ComputerFinish {
   // From the start of the finish to the first move known (zero when there
   // was none to make).
   std::chrono::steady_clock::duration first_move{};
+  int64_t first_move_slices = 0;  // the pieces of planning until then
   // The longest a move came after it was due (after the pause of the one
   // before, or the start), in the console's milliseconds.
   int64_t longest_wait = 0;

@@ -351,5 +351,79 @@ TEST(ComputerPlayScenario, TheSearchIsCaughtAtTheFirstRepeatOfItsState) {
   }
 }
 
+// The board as the playfield shows it: the number in each cell, the blank
+// as N*N.
+std::vector<int16_t> ShownBoard(const TextScreen& s, const BoardLayout& layout, int16_t n) {
+  std::vector<int16_t> out;
+  for (int16_t cell = 1; cell <= n * n; ++cell) {
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+      const uint8_t ch = s.At(ScreenColumn(layout, cell) + i, ScreenRow(layout, cell)).ch;
+      if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
+    }
+    out.push_back(static_cast<int16_t>(value == 0 ? n * n : value));
+  }
+  return out;
+}
+
+// The first F6 of a run on a 4 x 4 board, the 4 x 4 tables not built yet
+// (the 3 x 3 one is, as the round's start builds it first): the finish's
+// first move comes at once after the cycle is found, at the game's pace and
+// at full speed, every later one within 50 ms of its due time on the
+// scripted clock, the board reaches the goal, and the finish has built no
+// 4 x 4 table on the game's thread meanwhile.
+TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
+  const Round round = RoundAfter(2012, '2', 'U', {kScanRight});
+  const auto cells = static_cast<size_t>(round.goal.Area());
+  const std::vector<TableKey> tables =
+      FinishTables(4, std::span<const int16_t>(&round.goal.cells[1], cells));
+  for (const int16_t pace : {int16_t{500}, int16_t{0}}) {
+    SCOPED_TRACE(::testing::Message() << "pace " << pace);
+    ScriptedConsole rig;
+    rig.Endless();
+    rig.con.SetTextMode(1);
+    GameState g(rig.con);
+    g.size = round.play.size;
+    g.layout = ComputeBoardOrigin(g.size);
+    g.play = round.play;
+    g.goal = round.goal;
+    g.last_direction = round.last_direction;
+    g.replay_delay = pace;
+    g.pattern_cache = std::make_shared<PatternCache>();
+    for (const TableKey& key : tables)
+      if (key.n == 3) g.pattern_cache->Get(3, key.group)->Build(PlanDeadline::Never());
+    ComputerSearch search;
+    BeginComputerPlay(g, search);
+    RunComputerSearch(g, search);
+    ASSERT_TRUE(search.cycle_found);
+    EndSearch(search);
+    const Millis cycle_at = rig.backend.Now();
+    rig.backend.RecordFrames(true);
+    const ComputerFinish finish = FinishComputerPlay(g);
+    EXPECT_TRUE(finish.reached_goal);
+    EXPECT_TRUE(IsSolved(g.play, g.goal));
+    // At most the pieces of planning of one line before the first move.
+    EXPECT_LE(finish.first_move_slices, 2);
+    EXPECT_LE(finish.longest_wait, 50);
+    for (const TableKey& key : tables)
+      EXPECT_EQ(g.pattern_cache->Ready(key.n, key.group), key.n == 3) << key.n;
+    // The moves on the screen: the first within the bound, none of them
+    // further apart than the pace and 50 ms. (At full speed the scripted
+    // clock stands still: all of them are shown at once.)
+    if (pace == 0) continue;
+    std::vector<Millis> moved;
+    std::vector<int16_t> before(&round.play.cells[1], &round.play.cells[1] + cells);
+    for (const Frame& f : rig.backend.Frames()) {
+      const std::vector<int16_t> shown = ShownBoard(f.screen, g.layout, 4);
+      if (shown != before) moved.push_back(f.at);
+      before = shown;
+    }
+    ASSERT_FALSE(moved.empty());
+    EXPECT_LE(moved.front() - cycle_at, pace);
+    for (size_t i = 1; i < moved.size(); ++i)
+      EXPECT_LE(moved[i] - moved[i - 1], pace + 50) << "between moves " << i - 1 << " and " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zq
