@@ -143,10 +143,14 @@ ComputerFinish FinishComputerPlay(GameState& g) {
   // a replay plays them, and when none is left to play the planning goes on
   // between key checks.
   std::size_t next = 0;
+  Clock::time_point last_move = start;
   while (!finish.stopped) {
     if (next < planner.moves().size()) {
       const Millis now = clock.Now();
       finish.longest_wait = std::max(finish.longest_wait, now - due);
+      const Clock::time_point moved = Clock::now();
+      finish.longest_gap = std::max(finish.longest_gap, moved - last_move);
+      last_move = moved;
       MovePlayBoard(g, planner.moves()[next++]);
       ++finish.moves;
       PauseWhilePlanning(g, planner, finish, start);

@@ -37,8 +37,10 @@ struct ComputerFinish {
   std::chrono::steady_clock::duration first_move{};
   int64_t first_move_slices = 0;  // the pieces of planning until then
   // The longest a move came after it was due (after the pause of the one
-  // before, or the start), in the console's milliseconds.
+  // before, or the start), in the console's milliseconds, and the longest
+  // time between two moves (the first: from the start) by the steady clock.
   int64_t longest_wait = 0;
+  std::chrono::steady_clock::duration longest_gap{};
 };
 
 // The parts ComputerPlay is made of, for callers that run the search without

@@ -377,7 +377,7 @@ void PatternCache::Keep(const std::shared_ptr<PatternDatabase>& db) {
   }
   entries_.push_back({db, ++uses_});
   // Over the limit: drop the least recently used databases no plan holds.
-  while (bytes() > limit_) {
+  while (Held() > limit_) {
     auto victim = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->db == db || it->db.use_count() > 1) continue;
@@ -455,7 +455,12 @@ bool PatternCache::Building() const {
   return worker_->running;
 }
 
-std::size_t PatternCache::bytes() const {
+std::size_t PatternCache::bytes() {
+  Adopt();
+  return Held();
+}
+
+std::size_t PatternCache::Held() const {
   std::size_t total = 0;
   for (const Entry& e : entries_) total += e.db->table_bytes();
   return total;

@@ -155,8 +155,9 @@ class PatternCache {
   // True when the table is held and built (a table built ahead counts once
   // it is done).
   bool Ready(int n, uint32_t group);
-  // The tables' sizes once built, of all the databases kept.
-  std::size_t bytes() const;
+  // The tables' sizes once built, of all the databases kept (those built
+  // ahead counted once done).
+  std::size_t bytes();
   std::size_t count() const { return entries_.size(); }
 
   // Tables a later plan will want, built from now on in the background,
@@ -179,6 +180,7 @@ class PatternCache {
   // Takes in what the thread has finished.
   void Adopt();
   void Keep(const std::shared_ptr<PatternDatabase>& db);
+  std::size_t Held() const;
   Entry* Find(int n, uint32_t group);
 
   std::size_t limit_;
