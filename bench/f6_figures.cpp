@@ -76,6 +76,7 @@ struct Board {
   double first_move_ms = 0;
   double longest_gap_ms = 0;  // the board still, wall clock: the finish's longest gap
   double cpu_ms = 0;          // F6 on the game's thread
+  double prepare_ms = 0;      // the set-up's part: the 3 x 3 table, once
   int64_t search_steps = 0;
 };
 
@@ -102,9 +103,12 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   ResetBoard(g.play, n);
   g.last_direction =
       ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  const double prepare_before = ThreadCpuMs();
   PrepareComputerPlay(g);  // as the round's set-up does
+  const double prepare_ms = ThreadCpuMs() - prepare_before;
 
   Board b;
+  b.prepare_ms = prepare_ms;
   ComputerSearch search;
   ComputerFinish finish;
   const Clock::time_point start = Clock::now();
@@ -186,7 +190,7 @@ std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
   const double thread_cpu_before = ThreadCpuMs();
   int solved = 0, finished = 0;
   std::vector<int64_t> moves;
-  std::vector<double> cpu, gap_later;
+  std::vector<double> cpu, gap_later, prepare;
   double gap_first = -1;
   std::vector<int> cycled;
   for (int i = 0; i < boards; ++i) {
@@ -199,6 +203,7 @@ std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
     if (b.solved && b.finished) ++finished;
     moves.push_back(b.moves);
     cpu.push_back(b.cpu_ms);
+    prepare.push_back(b.prepare_ms);
     if (b.finished) {
       cycled.push_back(i);
       if (gap_first < 0)
@@ -222,15 +227,15 @@ std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
       gap_later.empty() ? 0
                         : gap_later[std::min(gap_later.size() - 1, gap_later.size() * 99 / 100)];
   char row[512];
-  std::snprintf(row, sizeof row,
-                "| %d | %s | %d/%d | %d | %lld / %lld | %lld / %lld | %.1f ms | %.1f / %.1f ms | "
-                "%.1f / %.1f ms | %.0f ms | %.1f MiB (tables %.1f MiB) |\n",
-                n, random_goal ? "random" : "usual", solved, boards, finished,
-                static_cast<long long>(Median(moves)), static_cast<long long>(Max(moves)),
-                static_cast<long long>(Median(after_repeat)),
-                static_cast<long long>(Max(after_repeat)), gap_first, gap_later_p99, Max(gap_later),
-                Median(cpu), Max(cpu), ahead_cpu, static_cast<double>(peak_kib) / 1024.0,
-                static_cast<double>(table_bytes) / (1 << 20));
+  std::snprintf(
+      row, sizeof row,
+      "| %d | %s | %d/%d | %d | %lld / %lld | %lld / %lld | %.1f ms | %.1f / %.1f ms | "
+      "%.1f / %.1f ms | %.0f ms | %.0f ms | %.1f MiB (tables %.1f MiB) |\n",
+      n, random_goal ? "random" : "usual", solved, boards, finished,
+      static_cast<long long>(Median(moves)), static_cast<long long>(Max(moves)),
+      static_cast<long long>(Median(after_repeat)), static_cast<long long>(Max(after_repeat)),
+      gap_first, gap_later_p99, Max(gap_later), Median(cpu), Max(cpu), Max(prepare), ahead_cpu,
+      static_cast<double>(peak_kib) / 1024.0, static_cast<double>(table_bytes) / (1 << 20));
   return row;
 }
 
@@ -254,12 +259,13 @@ int main(int argc, char** argv) {
       "%d boards per row, F6 at once after each set-up, no pause between moves. Still: the "
       "longest time the board stood still in the finish (from the cycle to the first "
       "finishing move, or between two), wall clock; the first F6 of the row (as of a run) and "
-      "the later ones (99th percentile / max). CPU: the game's thread per F6; the tables' "
-      "thread for the whole row.\n\n"
+      "the later ones (99th percentile / max). CPU: the game's thread per F6, and in the set-up "
+      "of a round; the tables' thread for the whole row.\n\n"
       "| N | goal | solved by F6 | finished after a cycle | moves median / max | moves the "
       "search showed after its state first repeated, median / max | still, first F6 | "
-      "still, later F6s | CPU per F6, median / max | tables' thread CPU | peak resident |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|\n",
+      "still, later F6s | CPU per F6, median / max | set-up's 3 x 3 table, CPU max | tables' "
+      "thread CPU | peak resident |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
       boards);
   std::fflush(stdout);
 

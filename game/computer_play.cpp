@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "console/keys.h"
 #include "display/playfield.h"
@@ -22,8 +23,9 @@ constexpr int kNumberColour = 14;
 // One piece of the finish's planning: short, so that the keys are looked at
 // often enough and a move's pause keeps its length.
 constexpr auto kPlanSlice = std::chrono::milliseconds(15);
-// At full speed, the piece after each move while the plan is not complete:
-// the board keeps moving while the rest is worked out.
+// At full speed, the piece after each move while the plan is not complete
+// (the board keeps moving while the rest is worked out), and the pieces
+// while no move is known.
 constexpr auto kFullSpeedSlice = std::chrono::milliseconds(4);
 // A move's pause is spent in parts of this many milliseconds, each a sleep
 // and a piece of planning: the back end gets its turn (the window and the
@@ -31,8 +33,8 @@ constexpr auto kFullSpeedSlice = std::chrono::milliseconds(4);
 constexpr int kPausePart = 20;
 // The longest the board may wait for its next move beyond the pace before
 // the plan is hurried (the 3 x 3 way for a 4 x 4 board or block whose
-// fewest-moves search is long): its first line follows within a piece.
-constexpr Millis kStillLimit = 25;
+// fewest-moves search is long): its first line follows within a few pieces.
+constexpr Millis kStillLimit = 10;
 
 std::span<const int16_t> CellsOf(const BoardState& board) {
   return {&board.cells[1], static_cast<std::size_t>(board.Area())};
@@ -90,7 +92,16 @@ void PauseWhilePlanning(GameState& g, CompletePlanner& planner, ComputerFinish& 
 }  // namespace
 
 void PrepareComputerPlay(GameState& g) {
-  if (g.pattern_cache) g.pattern_cache->BuildAhead(FinishTables(g.size, CellsOf(g.goal)));
+  PatternCache* cache = g.pattern_cache.get();
+  if (cache == nullptr || !cache->builds_ahead()) return;
+  const std::vector<TableKey> tables = FinishTables(g.size, CellsOf(g.goal));
+  // The 3 x 3 table at once (about 50 ms, once per run and kind of goal):
+  // every finish needs one, the one without 4 x 4 tables too, and a finish
+  // that had to build it would stand still meanwhile. The 4 x 4 ones
+  // (seconds) in the background.
+  for (const TableKey& key : tables)
+    if (key.n == 3) cache->Get(key.n, key.group)->Build(PlanDeadline::Never());
+  cache->BuildAhead(tables);
 }
 
 void BeginComputerPlay(GameState& g, ComputerSearch& search) {
@@ -156,8 +167,10 @@ ComputerFinish FinishComputerPlay(GameState& g) {
       PauseWhilePlanning(g, planner, finish, start);
       due = clock.Now();
     } else if (planner.status() == PlanStatus::kPlanning) {
+      // Nothing to show: short pieces, so that the first move known is
+      // shown soon after.
       if (clock.Now() - due >= kStillLimit) planner.Hurry();
-      PlanSlice(planner, finish, start);
+      PlanSlice(planner, finish, start, kFullSpeedSlice);
     } else {
       break;  // at the goal (or, with a board that cannot get there, nothing done)
     }

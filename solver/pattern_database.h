@@ -168,6 +168,7 @@ class PatternCache {
   // while there is such work left for the caller (never with a thread).
   bool WorkAhead(const PlanDeadline& deadline);
   bool HasWorkAhead() const { return !threaded_ && !ahead_.empty(); }
+  bool builds_ahead() const { return build_ahead_; }
   // With a thread: true while it builds (the tables not handed over yet).
   bool Building() const;
 
