@@ -97,16 +97,25 @@ struct SearchAlone {
   BoardState board;
   int64_t replayed = 0;
 };
-SearchAlone SearchOnly(const Round& round) {
+// A game on a console of its own, on the round's boards, its playfield
+// screen set.
+struct RoundGame {
+  explicit RoundGame(const Round& round) : g(rig.con) {
+    rig.Endless();
+    rig.con.SetTextMode(1);
+    g.size = round.play.size;
+    g.layout = ComputeBoardOrigin(g.size);
+    g.play = round.play;
+    g.goal = round.goal;
+    g.last_direction = round.last_direction;
+  }
   ScriptedConsole rig;
-  rig.Endless();
-  rig.con.SetTextMode(1);
-  GameState g(rig.con);
-  g.size = round.play.size;
-  g.layout = ComputeBoardOrigin(g.size);
-  g.play = round.play;
-  g.goal = round.goal;
-  g.last_direction = round.last_direction;
+  GameState g;
+};
+
+SearchAlone SearchOnly(const Round& round) {
+  RoundGame game(round);
+  GameState& g = game.g;
   ComputerSearch search;
   BeginComputerPlay(g, search);
   RunComputerSearch(g, search);
@@ -280,15 +289,8 @@ struct FirstRepeat {
   int64_t replayed_when_caught = -1;
 };
 FirstRepeat WatchSearch(const Round& round) {
-  ScriptedConsole rig;
-  rig.Endless();
-  rig.con.SetTextMode(1);
-  GameState g(rig.con);
-  g.size = round.play.size;
-  g.layout = ComputeBoardOrigin(g.size);
-  g.play = round.play;
-  g.goal = round.goal;
-  g.last_direction = round.last_direction;
+  RoundGame game(round);
+  GameState& g = game.g;
   g.replay_delay = 0;
   using Cells = std::vector<int16_t>;
   const auto cells = [](const BoardState& b) { return Cells(&b.cells[1], &b.cells[1] + b.Area()); };
@@ -379,15 +381,9 @@ TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
       FinishTables(4, std::span<const int16_t>(&round.goal.cells[1], cells));
   for (const int16_t pace : {int16_t{500}, int16_t{0}}) {
     SCOPED_TRACE(::testing::Message() << "pace " << pace);
-    ScriptedConsole rig;
-    rig.Endless();
-    rig.con.SetTextMode(1);
-    GameState g(rig.con);
-    g.size = round.play.size;
-    g.layout = ComputeBoardOrigin(g.size);
-    g.play = round.play;
-    g.goal = round.goal;
-    g.last_direction = round.last_direction;
+    RoundGame game(round);
+    ScriptedConsole& rig = game.rig;
+    GameState& g = game.g;
     g.replay_delay = pace;
     g.pattern_cache = std::make_shared<PatternCache>();
     for (const TableKey& key : tables)
