@@ -26,7 +26,7 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing missing packages: ${missing[*]}"
-cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
+cmd=(apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}")
 export DEBIAN_FRONTEND=noninteractive
 if [[ $(id -u) -eq 0 ]]; then
   apt-get update -qq

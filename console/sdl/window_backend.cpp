@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <span>
 
+#include "console/audio/sdl_support.h"
 #include "console/clock.h"
 #include "console/cp437.h"
-#include "console/sdl/psf_font.h"
+#include "console/raster/psf_font.h"
 #include "console/sdl/sdl_keys.h"
-#include "console/sdl/sdl_support.h"
 
 namespace zq {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/sdl/text_raster.h"
+#include "console/raster/text_raster.h"
 #include "console/sdl/window_signals.h"
 #include "console/sdl/x11_display.h"
 #include "console/speaker.h"

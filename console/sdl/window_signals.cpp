@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/sdl/sdl_support.h"
+#include "console/audio/sdl_support.h"
 
 namespace zq::sdl {
 

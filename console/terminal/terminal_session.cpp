@@ -196,7 +196,8 @@ void InstallAll() {
   Install(SIGTERM, OnEnd, 0);
   Install(SIGHUP, OnEnd, 0);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  ForEachFatalSignal([](int s) { InstallUnlessIgnored(s, OnFatal, SA_RESETHAND | SA_NODEFER); });
+  ForEachFatalSignal(
+      [](int s) { InstallUnlessIgnored(s, OnFatal, static_cast<int>(SA_RESETHAND | SA_NODEFER)); });
   InstallUnlessIgnored(SIGTSTP, OnStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
 }

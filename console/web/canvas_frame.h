@@ -1,7 +1,7 @@
 // The text screen as the pixels of a 640 x 400 canvas, redrawn cell by cell
 // where it changed, with the rectangle the page has to copy to the canvas.
 // Pure, so it is tested natively; the drawing itself is the window's
-// (console/sdl/text_raster.h).
+// (console/raster/text_raster.h).
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "console/sdl/text_raster.h"
+#include "console/raster/text_raster.h"
 #include "console/text_screen.h"
 
 namespace zq {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/sdl/text_raster.h"
+#include "console/raster/text_raster.h"
 
 namespace zq {
 

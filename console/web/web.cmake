@@ -17,15 +17,6 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-file(GLOB web_console_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/console/*.cpp)
-file(GLOB web_game_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/*.cpp
-     ${CMAKE_SOURCE_DIR}/display/*.cpp ${CMAKE_SOURCE_DIR}/game/*.cpp
-     ${CMAKE_SOURCE_DIR}/solver/*.cpp ${CMAKE_SOURCE_DIR}/presentation/*.cpp)
-add_library(zq_console STATIC ${web_console_sources})
-target_include_directories(zq_console PUBLIC ${CMAKE_SOURCE_DIR})
-add_library(zq_game STATIC ${web_game_sources})
-target_link_libraries(zq_game PUBLIC zq_console)
-
 # The font, uncompressed into a source file.
 set(font_source ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
 add_custom_command(
@@ -34,12 +25,10 @@ add_custom_command(
   DEPENDS ${ZQ_WEB_FONT} ${web_dir}/embed_font.cmake
   COMMENT "Building the console font into the page")
 
-# The window's font reader and text raster draw the canvas too.
-add_library(zq_web STATIC ${web_dir}/web_backend.cpp ${web_dir}/key_map.cpp
-            ${web_dir}/canvas_frame.cpp ${web_dir}/canvas_press.cpp ${web_dir}/page_query.cpp
-            ${CMAKE_SOURCE_DIR}/console/sdl/psf_font.cpp ${CMAKE_SOURCE_DIR}/console/sdl/text_raster.cpp
-            ${font_source})
-target_link_libraries(zq_web PUBLIC zq_console)
+# The font reader and text raster that the window uses draw the canvas too
+# (without the file reader: the font is built in).
+zq_layer_library(raster USES console EXCLUDE psf_font_file.cpp)
+zq_layer_library(web USES console tone raster SOURCES ${font_source})
 
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)

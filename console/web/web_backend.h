@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/sdl/psf_font.h"
-#include "console/sdl/square_wave.h"
-#include "console/sdl/text_raster.h"
+#include "console/raster/psf_font.h"
+#include "console/raster/text_raster.h"
 #include "console/text_screen.h"
+#include "console/tone/square_wave.h"
 #include "console/web/canvas_frame.h"
 #include "console/web/canvas_press.h"
 #include "console/web/key_map.h"

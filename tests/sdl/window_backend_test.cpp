@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "tests/sdl/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace zq {
 namespace {

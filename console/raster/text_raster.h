@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "console/sdl/psf_font.h"
+#include "console/raster/psf_font.h"
 #include "console/text_screen.h"
 #include "console/vga_palette.h"
 

@@ -1,4 +1,4 @@
-#include "console/sdl/text_raster.h"
+#include "console/raster/text_raster.h"
 
 #include <gtest/gtest.h>
 

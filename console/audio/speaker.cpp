@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "console/audio/sdl_audio_library.h"
+#include "console/audio/sdl_support.h"
 #include "console/clock.h"
-#include "console/sdl/sdl_audio_library.h"
-#include "console/sdl/sdl_support.h"
-#include "console/sdl/square_wave.h"
+#include "console/tone/square_wave.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-#include "console/sdl/square_wave.h"
+#include "console/tone/square_wave.h"
 
 #include <algorithm>
 #include <cmath>

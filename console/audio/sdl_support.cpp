@@ -1,4 +1,4 @@
-#include "console/sdl/sdl_support.h"
+#include "console/audio/sdl_support.h"
 
 #include <fcntl.h>
 #include <pthread.h>

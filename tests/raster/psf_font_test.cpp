@@ -1,4 +1,4 @@
-#include "console/sdl/psf_font.h"
+#include "console/raster/psf_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/sdl/text_raster.h"
+#include "console/raster/text_raster.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/sdl/psf_font.h"
+#include "console/raster/psf_font.h"
 
 #include <cstring>
 
@@ -64,7 +64,7 @@ std::optional<PsfFont> PsfFont::Parse(std::span<const uint8_t> bytes, std::strin
     font.row_bytes_ = 1;
     font.glyph_count_ = (mode & kPsf1Mode512) ? 512 : 256;
     has_table = (mode & (kPsf1ModeHasTab | kPsf1ModeSeq)) != 0;
-    const size_t size = static_cast<size_t>(font.glyph_count_) * font.height_;
+    const size_t size = static_cast<size_t>(font.glyph_count_) * static_cast<size_t>(font.height_);
     if (font.height_ == 0 || bytes.size() < 4 + size) {
       error = "truncated PSF1 font";
       return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<PsfFont> PsfFont::Parse(std::span<const uint8_t> bytes, std::strin
     font.bitmaps_.assign(bytes.begin() + header_size,
                          bytes.begin() + static_cast<std::ptrdiff_t>(header_size + size));
     has_table = (flags & kPsf2HasUnicodeTable) != 0;
-    table_at = header_size + size;
+    table_at = static_cast<size_t>(header_size + size);  // within the bytes, checked above
   } else {
     error = "not a PSF font";
     return std::nullopt;
@@ -173,7 +173,9 @@ bool PsfFont::Pixel(int glyph, int x, int y) const {
   if (glyph < 0 || glyph >= glyph_count_ || x < 0 || x >= width_ || y < 0 || y >= height_) {
     return false;
   }
-  const size_t row = (static_cast<size_t>(glyph) * height_ + y) * row_bytes_;
+  const size_t row =
+      (static_cast<size_t>(glyph) * static_cast<size_t>(height_) + static_cast<size_t>(y)) *
+      static_cast<size_t>(row_bytes_);
   return (bitmaps_[row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
 }
 

@@ -1,4 +1,4 @@
-#include "console/sdl/sdl_audio_library.h"
+#include "console/audio/sdl_audio_library.h"
 
 #include <dlfcn.h>
 

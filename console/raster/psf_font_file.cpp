@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/sdl/psf_font.h"
+#include "console/raster/psf_font.h"
 
 namespace zq {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "tests/sdl/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace zq {
 namespace {
