@@ -9,7 +9,8 @@
 // (equal states always hash alike; two different states would have to agree
 // in all 64 bits to be taken for one, about one chance in 10^8 over the
 // longest searches). Memory is bounded: after kRememberedStates states no
-// more are added (3 MiB at most), and from there Brent's method runs on the
+// more are added (2^17 states in 2^18 slots of 12 bytes: 3 MiB at most),
+// and from there Brent's method runs on the
 // whole state beside the lookups, with one saved copy: a cycle made only of
 // states met after the bound is then seen within three times the steps it
 // took to come round.
@@ -31,7 +32,7 @@ struct BranchView {
 
 class CycleDetector {
  public:
-  static constexpr std::size_t kRememberedStates = std::size_t{1} << 18;
+  static constexpr std::size_t kRememberedStates = std::size_t{1} << 17;
 
   // `remembered`: the bound on the states kept (tests make it small).
   explicit CycleDetector(std::size_t remembered = kRememberedStates) : limit_(remembered) {}
