@@ -10,10 +10,9 @@
 // in all 64 bits to be taken for one, about one chance in 10^8 over the
 // longest searches). Memory is bounded: after kRememberedStates states no
 // more are added (2^17 states in 2^18 slots of 12 bytes: 3 MiB at most),
-// and from there Brent's method runs on the
-// whole state beside the lookups, with one saved copy: a cycle made only of
-// states met after the bound is then seen within three times the steps it
-// took to come round.
+// and from there Brent's method runs on the whole state beside the lookups,
+// with one saved copy: a cycle made only of states met after the bound is
+// then seen within three times the steps it took to come round.
 #pragma once
 
 #include <cstdint>
