@@ -219,9 +219,8 @@ var ZanquiloPage = {
       zqPage.gesture();
       stringToUTF8(event.key || '', zqPage.keyBuffer, zqPage.keyFieldSize);
       stringToUTF8(event.code || '', zqPage.keyBuffer + zqPage.keyFieldSize, zqPage.keyFieldSize);
-      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                      (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0);
-      var answer = _zq_web_key(zqPage.backend, modifiers);
+      var answer = _zq_web_key(zqPage.backend, event.ctrlKey, event.altKey, event.shiftKey,
+                               event.metaKey);
       if (answer & 1) event.preventDefault();
       if (answer & 2) {
         var keys = zqPage.figures.keys;
