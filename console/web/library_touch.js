@@ -87,8 +87,7 @@ var ZanquiloTouch = {
     },
 
     // The arrow of a move from where the finger landed, once it is a swipe.
-    arrowFor: function(touch) {
-      var finger = zqTouch.finger;
+    arrowFor: function(finger, touch) {
       var dx = touch.clientX - finger.x, dy = touch.clientY - finger.y;
       if (Math.max(Math.abs(dx), Math.abs(dy)) < zqTouch.swipe) return null;
       if (Math.abs(dx) > Math.abs(dy)) return dx > 0 ? 'ArrowRight' : 'ArrowLeft';
@@ -100,7 +99,7 @@ var ZanquiloTouch = {
       event.preventDefault();
       var touch = zqTouch.tracked(event);
       if (!touch || zqTouch.finger.done || zqTouch.finger.key) return;
-      var arrow = zqTouch.arrowFor(touch);
+      var arrow = zqTouch.arrowFor(zqTouch.finger, touch);
       if (!arrow) return;
       zqTouch.finger.done = true;  // one swipe, one move
       zqPage.key(arrow, arrow, 0, event.timeStamp);
@@ -123,7 +122,7 @@ var ZanquiloTouch = {
         return;
       }
       if (finger.done) return;
-      var arrow = zqTouch.arrowFor(touch);
+      var arrow = zqTouch.arrowFor(finger, touch);
       if (arrow) {
         zqPage.key(arrow, arrow, 0, event.timeStamp);
         return;
