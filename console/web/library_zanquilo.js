@@ -17,8 +17,9 @@ var ZanquiloPage = {
     width: 0,
     height: 0,
     // How fit() drew the canvas: its pixels for each of the frame's (a
-    // whole number; 0 until the first fit).
+    // whole number; 0 until the first fit), at this device pixel ratio.
     scale: 0,
+    ratio: 0,
     waiter: null,
     waitTimer: 0,
     channel: null,
@@ -75,14 +76,9 @@ var ZanquiloPage = {
       }
       zqPage.context.imageSmoothingEnabled = false;
       zqPage.scale = scale;
+      zqPage.ratio = ratio;
       zqPage.present(0, 0, width, height);
-      // A new pixel ratio (the page zoomed, the window on another display)
-      // is not always a resize.
-      if (zqPage.resolution) zqPage.resolution.removeListener(zqPage.fit);
-      zqPage.resolution = window.matchMedia('(resolution: ' + ratio + 'dppx)');
-      zqPage.resolution.addListener(zqPage.fit);
     },
-    resolution: null,
 
     // Part of the frame onto the canvas, each pixel a square of scale.
     present: function(x, y, width, height) {
@@ -273,6 +269,15 @@ var ZanquiloPage = {
     window.addEventListener('keydown', page.onKeyDown);
     page.canvas.addEventListener('pointerdown', page.onPointerDown);
     window.addEventListener('resize', page.fit);
+    // A new pixel ratio (the page zoomed, the window on another display)
+    // is not always a resize, but it changes the canvas's device pixels.
+    if (window.ResizeObserver) {
+      try {
+        new ResizeObserver(function() {
+          if ((window.devicePixelRatio || 1) !== page.ratio) page.fit();
+        }).observe(page.canvas, {box: 'device-pixel-content-box'});
+      } catch (e) {}
+    }
     page.figures.draws = new Float64Array(5 * 256);
     window.zanquilo = page.figures;
     zqTouch.attach();

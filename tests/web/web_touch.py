@@ -216,6 +216,19 @@ return {canvas: [c.width, c.height], room: [width, height], bar: shown, beside: 
 """
 
 
+def crisp(m):
+    """The canvas holds the screen at a whole scale, which the browser
+    shrinks by less than one step more."""
+    scale, device = m["store"][0] / 640, m["canvas"][0] * m["ratio"]
+    return m["store"][0] * 400 == m["store"][1] * 640 and scale == int(scale) and (
+        640 * (scale - 1) < device <= 640 * scale + 0.5)
+
+
+def good(m):
+    share = max(m["canvas"][0] / m["room"][0], m["canvas"][1] / m["room"][1])
+    return share >= 0.9 and m["inside"] and crisp(m)
+
+
 def sizes(page):
     """The text screen fills the room the key bar leaves, at any size and
     pixel ratio; crisp (a whole scale on the canvas, the browser smoothing
@@ -232,17 +245,22 @@ def sizes(page):
             screen_has(page, 80, "Do you want instructions ?")
         page.wait_for("the page at %d x %d" % (width, height), lambda: page.js(
             "return innerWidth === arguments[0] && innerHeight === arguments[1]", width, height), timeout=5)
-        m = page.wait_for("the canvas fitted", lambda: (lambda m: m if m["ratio"] == ratio and (
-            m["store"][0] * 400 == m["store"][1] * 640) else None)(page.js(MEASURE)), timeout=5)
+        m = {}
+
+        def fitted():
+            m.update(page.js(MEASURE))
+            return m["ratio"] == ratio and good(m)
+        try:
+            page.wait_for("the canvas fitted", fitted, timeout=5)
+        except AssertionError:
+            pass
         share = max(m["canvas"][0] / m["room"][0], m["canvas"][1] / m["room"][1])
         figures[name] = share
         check("%s (%d x %d at %g): the screen fills %.1f %% of the room the key bar leaves" % (
             name, width, height, ratio, 100 * share), share >= 0.9 and m["inside"], json.dumps(m))
         check("%s: the key bar %s" % (name, "shows" if is_touch else "stays hidden"), m["bar"] == is_touch)
-        scale = m["store"][0] / 640
-        device = m["canvas"][0] * ratio
-        check("%s: crisp, %dx on the canvas, %.0f device pixels wide" % (name, scale, device),
-              scale == int(scale) and 640 * (scale - 1) < device <= 640 * scale + 0.5, json.dumps(m))
+        check("%s: crisp, %dx on the canvas, %.0f device pixels wide" % (
+            name, m["store"][0] / 640, m["canvas"][0] * ratio), crisp(m), json.dumps(m))
         s = page.read(80)
         check("%s: the screen redrawn at its new size" % name, s.find("Do you want instructions ?") is not None)
     print("screen's share of the room it has: " + ", ".join("%s %.1f %%" % (n, 100 * v)
