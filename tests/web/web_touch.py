@@ -110,6 +110,8 @@ def whole_game(page):
         return s.touchAction === 'none' && s.userSelect === 'none' && s.overscrollBehaviorY === 'none' &&
                document.scrollingElement.scrollHeight <= innerHeight""") is True)
 
+    # Before a touch the browser lets nothing sound.
+    check("no sound before the first touch", page.js("return new AudioContext().state") == "suspended")
     # A tap answers the question that takes any key; the bar does the rest.
     x, y = page.cell_point(40, 12, 80)
     tap(page, x, y)
@@ -141,8 +143,8 @@ def whole_game(page):
     clicks = page.wait_for("the moves' clicks", lambda: (lambda t: t if t and all(c[2] for c in t) and sum(
         c[2] - c[1] for c in t) > 0.1 else None)(webpage.tones(page.audio_log())[tones_before:]), timeout=3)
     check("each with the move's 125 Hz click: the speaker sounds after a touch",
-          {c[0] for c in clicks} == {125} and abs(sum(c[2] - c[1] for c in clicks) - 0.120) < 0.001,
-          str(clicks))
+          {c[0] for c in clicks} == {125} and abs(sum(c[2] - c[1] for c in clicks) - 0.120) < 0.001 and
+          all(c[3]["state"] == "running" for c in clicks), str(clicks))
 
     # The rest of the way by the fewest moves, taps and swipes in turn.
     numbers = after
@@ -333,12 +335,17 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     shutil.copytree(folder, copy)
     try:
-        with webpage.Page(folder, os.path.join(work, "chromium")) as page:
+        # The browser's own rule for sound: only after the user's gesture.
+        page = webpage.Page(folder, os.path.join(work, "chromium"))
+        try:
+            page.start(["--autoplay-policy=document-user-activation-required"])
             for step in (whole_game, sizes):
                 try:
                     step(page)
                 except AssertionError as e:
                     check(step.__name__, False, str(e))
+        finally:
+            page.stop()
         with webpage.Page(copy, os.path.join(work, "chromium-offline")) as page:
             try:
                 service_worker(page)
