@@ -75,16 +75,7 @@ def taps(page):
         x, y = (target[0] - 1) * 16, (target[1] - 1) * 16
         before = page.js("return zanquilo.taps.length")
         web_touch.tap(page, *page.cell_point(column + 1, row, 40))
-        found = page.wait_for("the move on the canvas", lambda: page.js("""
-            const k = zanquilo.taps[arguments[0]], f = zanquilo, d = f.draws;
-            if (!k) return null;
-            for (let n = Math.max(0, f.frames - 256); n < f.frames; n++) {
-              const i = 5 * (n % 256);
-              if (d[i] >= k.handled && d[i + 1] <= arguments[1] && arguments[1] < d[i + 1] + d[i + 3] &&
-                  d[i + 2] <= arguments[2] && arguments[2] < d[i + 2] + d[i + 4])
-                return [d[i] - k.handled, d[i] - k.at];
-            }
-            return null""", before, x, y), timeout=3)
+        found = page.drawn_after("taps", before, x, y)
         latencies.append(found[0])
         from_event.append(found[1])
         blank, source = source, blank

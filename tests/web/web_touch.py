@@ -69,6 +69,15 @@ def screen_has(page, width, words, timeout=20.0):
     return page.wait_for(repr(words), lambda: page.read(width).find(words), timeout)
 
 
+def dialog_from_bar(page, level):
+    """The level, the usual goal and the confirmation, from the key bar."""
+    bar_key(page, str(level))
+    screen_has(page, 80, "Goal Pattern")
+    bar_key(page, "u")
+    screen_has(page, 80, "Is everything OK (y/n)?")
+    bar_key(page, "y")
+
+
 def solve(start):
     """The fewest moves from start to the usual goal, as arrows."""
     start, goal = tuple(start), tuple(GOAL)
@@ -117,11 +126,7 @@ def whole_game(page):
     tap(page, x, y)
     screen_has(page, 80, "Level (1-8) ?")
     check("a tap on the start screen answers its any-key question", True)
-    bar_key(page, "1")
-    screen_has(page, 80, "Goal Pattern")
-    bar_key(page, "u")
-    screen_has(page, 80, "Is everything OK (y/n)?")
-    bar_key(page, "y")
+    dialog_from_bar(page, 1)
     numbers = page.wait_for("the 3 x 3 board", lambda: board(page.read(40)), timeout=30)
     check("the level dialog answered from the key bar: a 3 x 3 board", numbers is not None)
     numbers = read_board(page)
@@ -181,11 +186,7 @@ def whole_game(page):
     check("and the next level's question", True)
 
     # Quit from the bar: a round of level 2, Esc, Y.
-    bar_key(page, "2")
-    screen_has(page, 80, "Goal Pattern")
-    bar_key(page, "u")
-    screen_has(page, 80, "Is everything OK (y/n)?")
-    bar_key(page, "y")
+    dialog_from_bar(page, 2)
     page.wait_for("the 4 x 4 playfield", lambda: page.read(40).find("Practice Mode"), timeout=30)
     bar_key(page, "Escape")
     page.wait_for("the quit question", lambda: page.read(40).find("Quit, are you sure ?"))

@@ -102,6 +102,22 @@ return JSON.stringify([canvas.width, canvas.height, cells]);
 """
 
 
+# The first frame the page drew over the point (x, y) of its 640 x 400
+# screen after it handled input number `index` of its figures' list `ring`
+# ("keys" or "taps"): [ms from the handling, ms from the event's time
+# stamp], or null while there is none.
+DRAWN_AFTER = r"""
+const k = zanquilo[arguments[0]][arguments[1]], f = zanquilo, d = f.draws;
+if (!k) return null;
+for (let n = Math.max(0, f.frames - 256); n < f.frames; n++) {
+  const i = 5 * (n % 256);
+  if (d[i] >= k.handled && d[i + 1] <= arguments[2] && arguments[2] < d[i + 1] + d[i + 3] &&
+      d[i + 2] <= arguments[3] && arguments[3] < d[i + 2] + d[i + 4])
+    return [d[i] - k.handled, d[i] - k.at];
+}
+return null"""
+
+
 def load_glyphs(path=FONT):
     """The font's 256 glyphs (code page 437 order) as {16 row bytes: byte}."""
     with gzip.open(path) as f:
@@ -204,6 +220,11 @@ class Page:
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def drawn_after(self, ring, index, x, y, timeout=3):
+        """Waits for the frame DRAWN_AFTER finds; returns its two times."""
+        return self.wait_for("the change on the canvas", lambda: self.js(DRAWN_AFTER, ring, index, x, y),
+                             timeout)
 
     def read(self, width):
         canvas_w, canvas_h, raw = json.loads(self.js(READER, width))
