@@ -22,7 +22,8 @@ GlyphAtlas::GlyphAtlas(const PsfFont& font) {
       uint8_t bits = 0;
       const int fy = y * font.Height() / kGlyphHeight;
       for (int x = 0; x < kGlyphWidth; ++x) {
-        if (font.Pixel(*glyph, x * font.Width() / kGlyphWidth, fy)) bits |= 0x80 >> x;
+        if (font.Pixel(*glyph, x * font.Width() / kGlyphWidth, fy))
+          bits = static_cast<uint8_t>(bits | (0x80 >> x));
       }
       rows_[static_cast<size_t>(ch)][static_cast<size_t>(y)] = bits;
     }
