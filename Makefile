@@ -6,11 +6,13 @@ ARGS       ?=
 WEB        ?= $(BUILD)/web
 WASM_BUILD ?= $(BUILD)/wasm
 WEB_PORT   ?= 8000
+DEB        ?= $(BUILD)/deb
+DEB_JOBS   ?= 6
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all deps test-deps web-deps programs build build-asan web play play-window play-web test \
+.PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan web play play-window play-web test \
         unit e2e format format-check install uninstall bench clean
 
 all: build
@@ -27,6 +29,16 @@ programs: deps
 
 web-deps:
 	@scripts/install-deps.sh --web
+
+deb-deps:
+	@scripts/install-deps.sh --deb
+
+# The Debian packages (dpkg-buildpackage -us -uc -b on a copy of the tree),
+# into $(DEB)/; prints their paths. DEB_BUILD_OPTIONS=nocheck (with
+# DEB_BUILD_PROFILES=nocheck, GoogleTest is not needed) skips the unit tests
+# that the package build runs.
+deb: deb-deps
+	@scripts/build-deb.sh $(DEB) $(DEB_JOBS)
 
 # Everything: the programs, the tests, the benchmarks.
 build: deps

@@ -110,8 +110,8 @@ var ZanquiloTouch = {
       if (!zqPage.backend) return;
       event.preventDefault();
       // A finger lifted is what the browser counts as the user's gesture:
-      // the speaker may start now.
-      zqPage.unlockAudio();
+      // the speaker may sound from now on.
+      zqPage.gesture();
       var touch = zqTouch.tracked(event);
       var finger = zqTouch.finger;
       if (!touch) return;
@@ -156,7 +156,7 @@ var ZanquiloTouch = {
     onBarClick: function(event) {
       var button = zqTouch.keyOf(event.target);
       if (!zqPage.backend || !button || event.detail === 0) return;
-      zqPage.unlockAudio();
+      zqPage.gesture();
       zqTouch.send(button, event.timeStamp);
     },
   },

@@ -17,6 +17,8 @@ void zq_page_sleep(double milliseconds);
 // The same until a key comes, or at most `milliseconds` (none when negative).
 void zq_page_wait_key(double milliseconds);
 void zq_page_tone(int frequency, double at);
+// The speaker's level (full scale 1), fade (s) and latency (ms), as the window's.
+void zq_page_speaker(double level, double ramp_seconds, double latency_milliseconds);
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
 
@@ -62,6 +64,8 @@ bool WebBackend::Start(std::string& error) {
   frame_ = std::make_unique<CanvasFrame>(*atlas_);
   zq_page_attach(this, frame_->Pixels().data(), kRasterWidth, kRasterHeight, key_buffer_.data(),
                  kKeyFieldSize);
+  zq_page_speaker(kSpeakerAmplitude / 32768.0, static_cast<double>(kSpeakerRampMillis) / 1000.0,
+                  static_cast<double>(kSpeakerLatency));
   last_turn_ = emscripten_get_now();
   return true;
 }
