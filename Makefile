@@ -13,7 +13,7 @@ CMAKE_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan web play play-window play-web test \
-        unit e2e format format-check install uninstall bench clean
+        unit e2e tidy format format-check install uninstall bench clean
 
 all: build
 
@@ -70,6 +70,10 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES)
 	@echo "clang-format: clean"
 
+# clang-tidy with the checks of .clang-tidy over everything the build compiles.
+tidy: build
+	@scripts/tidy.sh $(BUILD) $(JOBS)
+
 unit: build
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 
@@ -78,6 +82,7 @@ e2e: build web
 
 test: test-deps format-check
 	@$(MAKE) --no-print-directory build build-asan web
+	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	@# The end-to-end tests measure tones and wait on real terminals: a few at a time.
 	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure

@@ -54,7 +54,7 @@ var ZanquiloTouch = {
 
     send: function(button, timeStamp) {
       var key = button.dataset.key;
-      zqPage.key(key, button.dataset.code || key, 0, timeStamp);
+      zqPage.key(key, button.dataset.code || key, timeStamp);
     },
 
     onStart: function(event) {
@@ -102,7 +102,7 @@ var ZanquiloTouch = {
       var arrow = zqTouch.arrowFor(zqTouch.finger, touch);
       if (!arrow) return;
       zqTouch.finger.done = true;  // one swipe, one move
-      zqPage.key(arrow, arrow, 0, event.timeStamp);
+      zqPage.key(arrow, arrow, event.timeStamp);
     },
 
     onEnd: function(event) {
@@ -124,14 +124,14 @@ var ZanquiloTouch = {
       if (finger.done) return;
       var arrow = zqTouch.arrowFor(finger, touch);
       if (arrow) {
-        zqPage.key(arrow, arrow, 0, event.timeStamp);
+        zqPage.key(arrow, arrow, event.timeStamp);
         return;
       }
       var taps = zqPage.figures.taps;
       taps.push({at: event.timeStamp, handled: performance.now()});
       if (taps.length > 256) taps.shift();
       zqPage.press(0, finger.x, finger.y);
-      zqPage.key(' ', 'Space', 0, event.timeStamp);
+      zqPage.key(' ', 'Space', event.timeStamp);
     },
 
     onCancel: function(event) {

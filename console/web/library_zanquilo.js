@@ -234,11 +234,14 @@ var ZanquiloPage = {
     },
 
     // A key as a keydown event names it (its `key` and `code` values), from
-    // the keyboard or the touch keys; returns the program's answer.
-    key: function(key, code, modifiers, timeStamp) {
+    // the keyboard (with the event, for its modifiers) or the touch keys;
+    // returns the program's answer.
+    key: function(key, code, timeStamp, event) {
       stringToUTF8(key, zqPage.keyBuffer, zqPage.keyFieldSize);
       stringToUTF8(code, zqPage.keyBuffer + zqPage.keyFieldSize, zqPage.keyFieldSize);
-      var answer = _zq_web_key(zqPage.backend, modifiers);
+      var held = event || {};
+      var answer = _zq_web_key(zqPage.backend, !!held.ctrlKey, !!held.altKey, !!held.shiftKey,
+                               !!held.metaKey);
       if (answer & 2) {
         var keys = zqPage.figures.keys;
         keys.push({key: key, at: timeStamp, handled: performance.now()});
@@ -251,9 +254,7 @@ var ZanquiloPage = {
     onKeyDown: function(event) {
       if (!zqPage.backend || event.isComposing) return;
       zqPage.gesture();
-      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                      (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0);
-      if (zqPage.key(event.key || '', event.code || '', modifiers, event.timeStamp) & 1) {
+      if (zqPage.key(event.key || '', event.code || '', event.timeStamp, event) & 1) {
         event.preventDefault();
       }
     },

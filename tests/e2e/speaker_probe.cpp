@@ -130,10 +130,10 @@ std::vector<PlannedTone> PlannedTones(int kind) {
   RunWipe(scripted, kind);
   std::vector<PlannedTone> tones;
   const auto& events = scripted.SpeakerEvents();
-  for (size_t i = 0; i < events.size(); ++i) {
+  for (const auto& event : events) {
     // An off and an on at the same moment change the frequency in place.
-    if (!tones.empty() && tones.back().end < 0) tones.back().end = events[i].at;
-    if (events[i].frequency != 0) tones.push_back({events[i].at, -1, events[i].frequency});
+    if (!tones.empty() && tones.back().end < 0) tones.back().end = event.at;
+    if (event.frequency != 0) tones.push_back({event.at, -1, event.frequency});
   }
   if (tones.empty() || tones.back().end < 0) return {};  // none, or one left sounding
   const zq::Millis first = tones.front().start;
