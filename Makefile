@@ -13,7 +13,7 @@ CMAKE_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan web play play-window play-web test \
-        unit e2e format format-check install uninstall bench clean
+        unit e2e tidy format format-check install uninstall bench clean
 
 all: build
 
@@ -47,19 +47,15 @@ build: deps
 build-asan: deps
 	@scripts/build.sh $(ASAN_BUILD) $(JOBS) -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
-# The page (index.html, zanquilo.js, zanquilo.wasm) for any static web server.
-# Debian's emscripten runs its tools on a node that does not look in
-# /usr/share/nodejs, where Debian keeps acorn.
+# The page (index.html, zanquilo.js, zanquilo.wasm, the manifest, the icons
+# and the service worker) for any static web server.
 web: web-deps
-	@mkdir -p $(BUILD)
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD) -DZQ_WERROR=ON \
-	  -DCMAKE_BUILD_TYPE=Release -DZQ_WEB_OUTPUT=$(abspath $(WEB)) >$(BUILD)/wasm-configure.log 2>&1 \
-	  || { cat $(BUILD)/wasm-configure.log; exit 1; }
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)
+	@scripts/build.sh --emscripten $(WASM_BUILD) $(JOBS) -DZQ_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+	  -DZQ_WEB_OUTPUT=$(abspath $(WEB))
 
 play-web: web
 	@echo "Zanquilo: http://127.0.0.1:$(WEB_PORT)/ (add ?nosound&practice for the parameters; Ctrl+C stops)"
-	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(WEB_PORT) >/dev/null
+	@scripts/serve-web.py $(WEB) $(WEB_PORT)
 
 play: programs
 	@$(BUILD)/zanquilo $(ARGS)
@@ -74,6 +70,10 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES)
 	@echo "clang-format: clean"
 
+# clang-tidy with the checks of .clang-tidy over everything the build compiles.
+tidy: build
+	@scripts/tidy.sh $(BUILD) $(JOBS)
+
 unit: build
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 
@@ -82,6 +82,7 @@ e2e: build web
 
 test: test-deps format-check
 	@$(MAKE) --no-print-directory build build-asan web
+	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	@# The end-to-end tests measure tones and wait on real terminals: a few at a time.
 	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure

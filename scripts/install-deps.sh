@@ -16,7 +16,7 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   packages+=(emscripten)
 fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool imagemagick
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy tmux xvfb xdotool imagemagick
              sox man-db x11-utils
              openbox   # a window manager under Xvfb, for the window's full screen (Alt+Return)
              xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot

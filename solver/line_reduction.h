@@ -1,6 +1,6 @@
-// Boards from 5 x 5 up: put rows and columns in place one at a time, from
-// the edges inwards, until a 4 x 4 block holding the goal's blank is left
-// for the fewest-moves search.
+// Boards from 5 x 5 up (and 4 x 4 down to 3 x 3): put rows and columns in
+// place one at a time, from the edges inwards, until a 4 x 4 (or 3 x 3)
+// block holding the goal's blank is left for the fewest-moves search.
 //
 // A line is filled a number at a time, each taken to its cell by the fewest
 // moves that leave the cells already placed alone (a breadth-first search
@@ -17,26 +17,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/board.h"
 #include "solver/plan_deadline.h"
 
 namespace zq {
-
-inline constexpr int kMaxCells = 100;
 
 // A board as the complete method sees it: cells 0-based, each holding the
 // goal cell of what it holds, so the goal is every cell holding itself.
 struct HomeBoard {
   int n = 0;
-  std::array<uint8_t, kMaxCells> home{};     // cell -> goal cell of its content
-  std::array<uint8_t, kMaxCells> cell_of{};  // goal cell -> the cell holding it
-  int blank = 0;                             // the blank's cell
-  int goal_blank = 0;                        // the blank's goal cell
+  std::array<uint8_t, kBoardCapacity> home{};     // cell -> goal cell of its content
+  std::array<uint8_t, kBoardCapacity> cell_of{};  // goal cell -> the cell holding it
+  int blank = 0;                                  // the blank's cell
+  int goal_blank = 0;                             // the blank's goal cell
 
   // The blank goes to the neighbouring cell `to`; the move is recorded.
   void Slide(int to, std::vector<int16_t>& moves);
 };
 
-using CellSet = std::bitset<kMaxCells>;
+using CellSet = std::bitset<kBoardCapacity>;
 
 // Shortest routes for one number, or for the blank alone, around the cells
 // that must stay as they are. Keeps its work space between searches.
@@ -78,7 +77,11 @@ class LineReduction {
     std::vector<int16_t> moves;
   };
 
-  explicit LineReduction(const HomeBoard& board);
+  // Down to a block of `side` x `side` cells (4, or 3 where the 4 x 4
+  // tables are not there yet), from the whole board or from the open part
+  // `open` of it, whose outside must be in place already.
+  explicit LineReduction(const HomeBoard& board, int side = 4);
+  LineReduction(const HomeBoard& board, const Rect& open, int side);
 
   // Places lines until the deadline (false) or until only the last line is
   // left (true), appending the moves of each line placed to `moves`. The
@@ -90,8 +93,9 @@ class LineReduction {
   void Commit(std::size_t final, std::vector<int16_t>& moves);
 
   const HomeBoard& board() const { return board_; }
-  // The 4 x 4 block left at the end, and the part of the board still open.
+  // The block left at the end, and the part of the board still open.
   const Rect& last_block() const { return last_; }
+  int block_side() const { return last_.bottom - last_.top + 1; }
   const Rect& open() const { return open_; }
   int lines() const { return lines_; }
 

@@ -65,12 +65,10 @@ class WebBackend final : public Backend {
   // Speaker events sound this long after their time stamp, as the window's
   // speaker does, so their spacing is kept exactly.
   static constexpr Millis kSpeakerLatency = kSpeakerLatencyMillis;
-  static constexpr Millis kCursorBlink = 250;  // on, then off, this long each
 
  private:
   WebBackend() = default;
   bool Start(std::string& error);
-  bool CursorPhaseOn(double now) const;
   // Draws what changed and hands the speaker events to the page.
   void Show(double now);
   void GiveTurn(double milliseconds);

@@ -84,13 +84,24 @@ class SpeakerOnlyBackend final : public zq::Backend {
   void Present(const zq::TextScreen&) override {}
   std::optional<zq::KeyEvent> PollKey() override { return std::nullopt; }
   std::optional<zq::KeyEvent> WaitKey() override { return std::nullopt; }
-  zq::Millis Now() override { return NowMillis(); }
-  void SleepUntil(zq::Millis t) override { ::SleepUntil(t); }
+  // The clock the wipe is stamped with runs as planned: a pause that a busy
+  // machine stretches does not stretch the stamps of the tones after it, so
+  // the recording shows what the speaker makes of the game's own times (it
+  // is still played in real time, each event given before it is due).
+  zq::Millis Now() override {
+    if (!planned_) planned_ = NowMillis();
+    return *planned_;
+  }
+  void SleepUntil(zq::Millis t) override {
+    ::SleepUntil(t);
+    planned_ = std::max(Now(), t);
+  }
   void Speaker(int frequency, zq::Millis at) override { speaker_->Event(frequency, at); }
   bool IsColourDisplay() override { return true; }
 
  private:
   std::unique_ptr<zq::Speaker> speaker_;
+  std::optional<zq::Millis> planned_;
 };
 
 // One wipe with sound on, on a fresh console seeded as every run of the
@@ -130,10 +141,10 @@ std::vector<PlannedTone> PlannedTones(int kind) {
   RunWipe(scripted, kind);
   std::vector<PlannedTone> tones;
   const auto& events = scripted.SpeakerEvents();
-  for (size_t i = 0; i < events.size(); ++i) {
+  for (const auto& event : events) {
     // An off and an on at the same moment change the frequency in place.
-    if (!tones.empty() && tones.back().end < 0) tones.back().end = events[i].at;
-    if (events[i].frequency != 0) tones.push_back({events[i].at, -1, events[i].frequency});
+    if (!tones.empty() && tones.back().end < 0) tones.back().end = event.at;
+    if (event.frequency != 0) tones.push_back({event.at, -1, event.frequency});
   }
   if (tones.empty() || tones.back().end < 0) return {};  // none, or one left sounding
   const zq::Millis first = tones.front().start;
