@@ -93,6 +93,29 @@ void ShownScreen::Drawn(const TextScreen& screen, bool cursor_on) {
   cursor_row_ = screen.CursorRow();
 }
 
+std::vector<CellRun> PaintedRuns(const TextScreen& screen, const GlyphAtlas& atlas,
+                                 bool cursor_on) {
+  std::vector<CellRun> runs;
+  const bool cursor_shown = cursor_on && screen.CursorVisible();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int first = 0;  // first column of the current run, 0 = none
+    for (int column = 1; column <= screen.Width() + 1; ++column) {
+      bool painted = false;
+      if (column <= screen.Width()) {
+        const Cell& cell = screen.At(column, row);
+        painted = (cell.attr & 0x70) != 0 || !atlas.Empty(cell.ch) ||
+                  (cursor_shown && column == screen.CursorColumn() && row == screen.CursorRow());
+      }
+      if (painted && first == 0) first = column;
+      if (!painted && first != 0) {
+        runs.push_back(CellRun{row, first, column - 1});
+        first = 0;
+      }
+    }
+  }
+  return runs;
+}
+
 std::vector<CellRect> DamageRects(std::span<const CellRun> runs, int screen_width, int scale,
                                   int left, int top) {
   std::vector<CellRect> rects;

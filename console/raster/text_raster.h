@@ -111,6 +111,10 @@ inline double NextCursorChange(double now) {
   return (std::floor(now / kCursorBlink) + 1) * kCursorBlink;
 }
 
+// What a whole frame drawn on black must paint: the runs of cells that are
+// not plain black (a glyph with no pixels, such as the space, on a black
+// background, and not under the shown cursor, `cursor_on`).
+std::vector<CellRun> PaintedRuns(const TextScreen& screen, const GlyphAtlas& atlas, bool cursor_on);
 // The rectangles those runs cover at this scale and placement.
 std::vector<CellRect> DamageRects(std::span<const CellRun> runs, int screen_width, int scale,
                                   int left, int top);

@@ -233,7 +233,10 @@ std::vector<CellRect> WindowBackend::UpdatePicture(std::span<const CellRun> runs
     for (int row = 1; row <= kScreenRows; ++row)
       for (int column = 1; column <= shown_.Width(); ++column)
         RasterizeCell(shown_, *atlas_, column, row, cursor_on, target, 1, 0, 0);
-    areas.push_back(CellRect{0, 0, place_.width, place_.height});
+    // Drawn on black: only what is not black (most of a text screen is).
+    for (const CellRect& r :
+         DamageRects(PaintedRuns(shown_, *atlas_, cursor_on), shown_.Width(), 1, 0, 0))
+      areas.push_back(scaler_->Covering(r));
     return areas;
   }
   for (const CellRun& run : runs) {

@@ -179,6 +179,46 @@ TEST_F(RasterTest, ScaledGlyphsAreTheSameGlyphBlownUp) {
   }
 }
 
+// A whole frame is drawn on black by painting only the painted runs: every
+// cell left out must be black in the picture, and the plain black cells
+// (most of a screen) are left out.
+TEST_F(RasterTest, PaintedRunsLeaveOutOnlyBlackCells) {
+  TextScreen s;
+  s.SetMode(3);
+  s.MoveCursor(40, 20);  // visible, on a blank black cell
+  const std::vector<std::pair<int, Cell>> cells = {
+      {0, Cell{'A', 0x07}},              // a glyph on black
+      {5, Cell{' ', 0x10}},              // a space on blue
+      {6, Cell{0x00, 0x07}},             // empty glyphs on black
+      {7, Cell{0xFF, 0x07}},             //
+      {80 * 24 + 79, Cell{0xDB, 0x0C}},  // bottom right, a full block
+  };
+  for (const auto& [index, cell] : cells) s.PutCell(index, cell);
+  const GlyphAtlas atlas(**font_);
+  for (bool cursor_on : {true, false}) {
+    SCOPED_TRACE(cursor_on);
+    const auto runs = PaintedRuns(s, atlas, cursor_on);
+    auto in_runs = [&](int column, int row) {
+      return std::any_of(runs.begin(), runs.end(), [&](const CellRun& r) {
+        return r.row == row && r.first <= column && column <= r.last;
+      });
+    };
+    const auto px = Draw(s, cursor_on);
+    int left_out = 0;
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        if (in_runs(column, row)) continue;
+        ++left_out;
+        ASSERT_EQ(Colours(px, CellArea(80, column, row, 1, 0, 0)), std::vector<uint32_t>{0})
+            << column << "," << row;
+      }
+    EXPECT_EQ(left_out, 80 * 25 - 3 - (cursor_on ? 1 : 0));
+    EXPECT_EQ(in_runs(40, 20), cursor_on);
+    EXPECT_FALSE(in_runs(7, 1));
+    EXPECT_FALSE(in_runs(8, 1));
+  }
+}
+
 // Every changed cell is covered by a damage rectangle, and no rectangle
 // covers a cell that did not change.
 TEST(DamageTest, RectanglesCoverExactlyTheChangedCells) {
