@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,9 +30,16 @@ constexpr size_t kMaxQueuedKeys = 64;
 std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
   std::string first_error;
   for (const char* name : kFontFiles) {
+    const std::string path = std::string(ZQ_FONT_DIR) + "/" + name;
     std::string reason;
-    auto font = PsfFont::Load(std::string(ZQ_FONT_DIR) + "/" + name, reason);
+    auto font = PsfFont::Load(path, reason);
     if (font) return std::make_unique<GlyphAtlas>(*font);
+    // A font that is there but damaged is said so, not passed over for
+    // another that would hide it.
+    if (access(path.c_str(), F_OK) == 0) {
+      error = reason;
+      return nullptr;
+    }
     if (first_error.empty()) first_error = reason;
   }
   error = "no console font (install the console-data package): " + first_error;
