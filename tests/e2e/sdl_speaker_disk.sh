@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash" "$1"
 probe="$BUILD_DIR/tests/speaker_probe"
 command -v sox >/dev/null || fail "sox is not installed"
 [[ -x "$probe" ]] || fail "missing $probe"
-near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
 
 # The probe prints the obtained device format, e.g. "disk 48000 Hz s16le 1 ch 240 frames".
 format=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" "$probe" play)

@@ -251,10 +251,14 @@ int main(int argc, char** argv) {
   output.clear();
 
   // Nobody reads the terminal: a program with more to write waits in write.
+  // (A buffer filled from outside blocks the next write at once, if the
+  // phase writes at all.)
+  const bool filled = !steps.empty() && steps.back() == "fill";
   bool blocked = false;
-  for (const auto deadline = Clock::now() + 10s; !blocked && Clock::now() < deadline;) {
+  for (const auto deadline = Clock::now() + (filled ? 2s : 10s); !blocked;) {
     blocked = BlockedInWrite(pid);
-    if (!blocked) std::this_thread::sleep_for(20ms);
+    if (blocked || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
   }
   std::printf("blocked %s\n", blocked ? "yes" : "no");
 

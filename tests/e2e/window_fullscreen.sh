@@ -11,7 +11,7 @@ command -v openbox >/dev/null || { echo "missing tool: openbox (scripts/install-
 xvfb_start
 openbox --sm-disable >"$WORK/wm.log" 2>&1 &
 end_at_exit $!
-poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10
+poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" "$WINDOW_TIMEOUT"
 check "the window manager runs" eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 geometry() {  # the window's size and place on the screen
@@ -20,20 +20,23 @@ geometry() {  # the window's size and place on the screen
   echo "$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") $(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") $(awk '/Width:/ { print $2 }' <<<"$info") $(awk '/Height:/ { print $2 }' <<<"$info")"
 }
 wait_geometry() {  # wait_geometry TEST: until the geometry passes it
-  poll 'read -r gx gy gw gh <<<"$(geometry)"; '"$1" 5
+  poll 'read -r gx gy gw gh <<<"$(geometry)"; '"$1" "$WINDOW_TIMEOUT"
 }
+# The window manager has placed the window: its frame is reported.
+placed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 game_start NoSound
-wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
-sleep 0.3
+wait_until "the instructions question" question_shown
+poll placed "$WINDOW_TIMEOUT"
+check "the window manager placed the window" placed
 read -r x0 y0 w0 h0 <<<"$(geometry)"
 echo "window: $w0 x $h0 at $x0,$y0"
 check "a window smaller than the screen" test "$w0" -lt 1600 -a "$h0" -lt 1000
 
 key alt+Return
 check "Alt+Return: the window fills the 1600 x 1000 screen" wait_geometry '[[ "$gx $gy $gw $gh" == "0 0 1600 1000" ]]'
-sleep 0.5
-wait_until "the start screen in full screen" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
+# Drawn at the new size: the question where the scale of 2 puts it.
+wait_until "the start screen in full screen" eval 'question_shown && [[ $scale == 2 ]]'
 # 1600 x 1000 holds the 640 x 400 screen twice: 1280 x 800 at (160, 100).
 check "scaled by 2 and centred (scale $scale at $left,$top)" test "$scale" = 2 -a "$left" = 160 -a "$top" = 100
 check "the frame's corner where the scale puts it" has "$(cell_colours 80 1 1)" 5555FF
@@ -44,11 +47,10 @@ check "and below the screen" test "$(convert "$WORK/shot.png" -crop 1600x95+0+90
 
 key alt+Return
 check "Alt+Return again: the window back at $w0 x $h0" wait_geometry '[[ "$gw $gh" == "$w0 $h0" ]]'
-sleep 0.3
-wait_until "the start screen in the window" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
+wait_until "the start screen in the window" eval 'question_shown && ((640 * scale <= w0))'
 check "the picture fills it again (scale $scale at $left,$top)" test "$left" -ge 0 -a "$top" -ge 0 -a "$((640 * scale))" -le "$w0"
 
 "$BUILD_DIR/tests/window_close" "$wid"
-game_wait_exit 5
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with code 0 (got $game_status)" test "$game_status" = 0
 exit $(( failures > 0 ))

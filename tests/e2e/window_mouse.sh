@@ -89,7 +89,7 @@ wait_until "a slide of two to bring the blank to $tr, $tc" blank_at "$tr" "$tc" 
 key Escape
 wait_until "the quit question" eval 'has "$(cell_colours 40 10 1 20)" "$YELLOW" "$BLUE"'
 key y
-game_wait_exit 10
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with exit code 0 (got $game_status)" test "$game_status" = 0
 check "nothing on standard error" test ! -s "$WORK/err"
 exit $((failures > 0))
