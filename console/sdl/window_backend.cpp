@@ -158,17 +158,21 @@ bool WindowBackend::Start(std::string& error) {
 
 WindowBackend::~WindowBackend() {
   speaker_.reset();
+  // Its thread pushes SDL events, whose wake-ups go to the window: it ends
+  // before the window does.
+  signals_.reset();
   CloseWindow();
-  signals_.reset();  // its thread pushes SDL events
   // Counted by SDL, so another user of SDL (a second window, a speaker)
   // keeps what it needs; SDL_Quit would pull it away from under it.
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowBackend::CloseWindow() {
+  void* connection = x11_ ? x11_->Connection() : nullptr;
   x11_.reset();  // its drawing context goes with the window
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  sdl::X11Display::Settle(connection);
   shadow_ = nullptr;
   window_ = nullptr;
 }
@@ -535,11 +539,16 @@ bool WindowBackend::TakeBreak() {
 
 std::optional<int> WindowBackend::PendingTermination() {
   if (closed_) return 0;
-  if (Terminating()) return 128 + *signals_->Termination();
+  if (WindowLost()) return 1;
+  if (signals_ && signals_->Termination()) return 128 + *signals_->Termination();
   return std::nullopt;
 }
 
-bool WindowBackend::Terminating() const { return signals_ && signals_->Termination(); }
+bool WindowBackend::WindowLost() const { return x11_ && sdl::X11Display::WindowLost(); }
+
+bool WindowBackend::Terminating() const {
+  return (signals_ && signals_->Termination()) || WindowLost();
+}
 
 // A signal noted while waiting: SIGINT waits for the console to take it.
 bool WindowBackend::Signalled() {
@@ -550,6 +559,8 @@ bool WindowBackend::Signalled() {
 void WindowBackend::Finish(const TextScreen& /*final_screen*/, int /*exit_code*/) {
   if (finished_) return;
   finished_ = true;
+  if (WindowLost())
+    std::fputs("zanquilo-window: the window was destroyed by another program\n", stderr);
   speaker_.reset();
   CloseWindow();
 }

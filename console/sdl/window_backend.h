@@ -76,6 +76,8 @@ class WindowBackend : public Backend {
   void ToggleFullScreen();
   void CloseWindow();
   bool Terminating() const;
+  // Another program destroyed the window under the game.
+  bool WindowLost() const;
   bool Signalled();
 
   SDL_Window* window_ = nullptr;

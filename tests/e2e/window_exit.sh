@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The ways out of zanquilo-window under Xvfb: closing the window (as a window
 # manager asks it, WM_DELETE_WINDOW) ends it at once with exit code 0 and no
-# farewell; Ctrl-C in the window is the PC's Ctrl-Break (exit code 255), as
-# SIGINT is; SIGTERM and SIGHUP end it with 143 and 129; without a display
-# it says so on one line and fails.
+# farewell; another program destroying the window, killing its connection
+# or the X server ending gives 1 and one line; Ctrl-C in the window is the
+# PC's Ctrl-Break (exit code 255), as SIGINT is; SIGTERM and SIGHUP end it
+# with 143 and 129; without a display it says so on one line and fails.
 #   usage: window_exit.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.bash" "$1"
 set +e  # failures are counted by check; the script goes on
@@ -34,6 +35,30 @@ window_to_playfield
 game_wait_exit "$WINDOW_TIMEOUT"
 check "closing during play ends with code 0 (got $game_status)" test "$game_status" = 0
 [[ "$game_status" == 0 ]] || cat "$WORK/err"
+
+# Another program destroys the window, or kills the game's connection to
+# the display (xkill): the game ends with 1 and says so on one line, never
+# with Xlib's dump of the error.
+for how in destroy kill; do
+  game_start NoSound
+  window_to_playfield  # the hint blinks: the game draws
+  "$closer" "--$how" "$wid"
+  game_wait_exit "$WINDOW_TIMEOUT"
+  check "the window ${how}ed by another program: code 1 (got $game_status)" test "$game_status" = 1
+  check "  one line on standard error: $(head -c 300 "$WORK/err")" \
+    test "$(wc -l <"$WORK/err")" = 1 -a -z "$(grep -i 'X Error\|request' "$WORK/err")"
+  check "  which names the program" grep -q '^zanquilo-window: ' "$WORK/err"
+done
+
+# The X server goes away under the game.
+game_start NoSound
+window_to_playfield
+kill "$xvfb_pid"
+game_wait_exit "$WINDOW_TIMEOUT"
+check "the X server gone: code 1 (got $game_status)" test "$game_status" = 1
+check "  one line on standard error: $(head -c 300 "$WORK/err")" \
+  test "$(wc -l <"$WORK/err")" = 1 -a -z "$(grep -i 'X Error\|request' "$WORK/err")"
+xvfb_start
 
 # Ctrl-C in the window.
 game_start NoSound
