@@ -12,7 +12,8 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool imagemagick
-             sox man-db x11-utils
+             sox man-db x11-utils shellcheck
+             clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizers
              openbox)  # a window manager under Xvfb, for the window's full screen (Alt+Return)
   # The page's end-to-end test and figures: headless Chromium driven by Selenium.
   packages+=(chromium chromium-driver python3-selenium)

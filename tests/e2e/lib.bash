@@ -13,6 +13,9 @@
 #   window   xvfb_start, game_start, game_wait_exit, layout, shot,
 #            cell_colours, has, wait_until, key, question_shown,
 #            level_shown, field_shown, window_to_playfield
+# Its variables (GAME, LEFT, game_status, ...) are for the scripts that
+# source it.
+# shellcheck disable=SC2034
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -343,7 +346,8 @@ xvfb_start() {
   end_at_exit "$xvfb_pid"
   exec 7>&-
   poll "[[ -s '$WORK/display' ]]" 10 || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
 }
 
 # game_start ARGS...: the real window program (or $game_program), seeded,
@@ -394,6 +398,8 @@ shot() { import -window "$wid" "$WORK/shot.png" 2>/dev/null; }
 # in that cell (and the next CELLS-1 cells of its row) of the last shot.
 cell_colours() {
   local columns=$1 column=$2 row=$3 cells=${4:-1}
+  # Whole pixels a cell, the division first.
+  # shellcheck disable=SC2017
   local cw=$((640 / columns * scale)) ch=$((16 * scale))
   local x=$((left + (column - 1) * cw)) y=$((top + (row - 1) * ch))
   convert "$WORK/shot.png" -crop "$((cw * cells))x${ch}+${x}+${y}" +repage -format %c histogram:info:- |

@@ -33,7 +33,7 @@ check "three separate tones (the change of frequency leaves no gap)" test "${#to
 [[ ${#tones[@]} -eq 3 ]] || exit 1
 read -r _ start1 len1 _ <<<"${tones[0]}"
 read -r _ start2 len2 _ <<<"${tones[1]}"
-read -r _ start3 len3 _ <<<"${tones[2]}"
+read -r _ _ len3 _ <<<"${tones[2]}"
 check "first tone lasts 300 ms ($len1)" near "$len1" 300 3
 check "second tone lasts 300 ms ($len2)" near "$len2" 300 3
 check "the 5 ms tone lasts 5 ms to a frame ($len3)" near "$len3" 5 0.021

@@ -275,7 +275,7 @@ for term_env in "TERM=no-such-terminal" "-u TERM"; do
   start_pane "env $term_env $GAME 2>$WORK/err"
   code=$(wait_code 5)
   [[ "$code" == 1 ]] || fail "exit code $code"
-  [[ $(wc -l <"$WORK/err") == 1 ]] && grep -q "^zanquilo: .*TERM" "$WORK/err" ||
+  { [[ $(wc -l <"$WORK/err") == 1 ]] && grep -q "^zanquilo: .*TERM" "$WORK/err"; } ||
     fail "want one line naming TERM, got: $(cat "$WORK/err")"
   check_terminal_restored
 done

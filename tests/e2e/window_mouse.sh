@@ -7,6 +7,8 @@ source "$(dirname "$0")/lib.bash" "$1"
 set +e  # failures are counted by check; the script goes on
 [[ -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing $BUILD_DIR/zanquilo-window"; exit 1; }
 
+# (YELLOW is read in the conditions handed to wait_until.)
+# shellcheck disable=SC2034
 LIGHT_BLUE=5555FF BLUE=0000AA WHITE=FFFFFF YELLOW=FFFF55
 
 xvfb_start
