@@ -164,14 +164,17 @@ WindowBackend::~WindowBackend() {
   CloseWindow();
   // Counted by SDL, so another user of SDL (a second window, a speaker)
   // keeps what it needs; SDL_Quit would pull it away from under it.
-  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_ && !abandoned_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowBackend::CloseWindow() {
+  // A window another program destroyed is left to the process's end: SDL
+  // would wait for it to be unmapped, which it never is again.
+  if (WindowLost()) abandoned_ = true;
   void* connection = x11_ ? x11_->Connection() : nullptr;
   x11_.reset();  // its drawing context goes with the window
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr && !abandoned_) SDL_DestroyWindow(window_);
   sdl::X11Display::Settle(connection);
   shadow_ = nullptr;
   window_ = nullptr;
@@ -357,6 +360,11 @@ void WindowBackend::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
           exposed_ = true;
+          break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Hidden, nothing is drawn, so no error would say that another
+          // program destroyed the window (it is unmapped first): asked.
+          if (x11_) x11_->CheckWindow();
           break;
         default:
           break;

@@ -118,6 +118,7 @@ class WindowBackend : public Backend {
   bool break_ = false;
   bool closed_ = false;
   bool finished_ = false;
+  bool abandoned_ = false;  // the window was destroyed by another program
 };
 
 }  // namespace zq

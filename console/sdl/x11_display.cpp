@@ -147,6 +147,11 @@ X11Display::~X11Display() {
 
 bool X11Display::WindowLost() { return g_errors.lost.load(); }
 
+void X11Display::CheckWindow() {
+  XWindowAttributes attributes;
+  xlib_->get_window_attributes(static_cast<Display*>(display_), window_, &attributes);
+}
+
 void X11Display::Settle(void* connection) {
   if (connection == nullptr) return;
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -203,6 +208,7 @@ struct X11Display::Xlib {};
 std::unique_ptr<X11Display> X11Display::Open(SDL_Window*) { return nullptr; }
 bool X11Display::WindowLost() { return false; }
 void X11Display::Settle(void*) {}
+void X11Display::CheckWindow() {}
 X11Display::~X11Display() = default;
 void X11Display::DropImage() {}
 bool X11Display::HasQueued() const { return false; }

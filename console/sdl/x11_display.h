@@ -47,6 +47,9 @@ class X11Display {
   // drawing with an error about it. (A lost connection ends the process
   // with one line on standard error.)
   static bool WindowLost();
+  // Asks the display about the window (a round trip): WindowLost says
+  // afterwards whether it is still there.
+  void CheckWindow();
   // The display the window was on, for Settle once the window is gone.
   void* Connection() const { return display_; }
   // Waits until the display has answered everything asked of it, so that
