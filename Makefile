@@ -9,13 +9,16 @@ ARGS       ?=
 WEB        ?= $(BUILD)/web
 WASM_BUILD ?= $(BUILD)/wasm
 WEB_PORT   ?= 8000
+DEB        ?= $(BUILD)/deb
+DEB_JOBS   ?= 6
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 SCRIPTS     = $(shell git ls-files '*.sh' '*.bash' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.sh' -o -name '*.bash' \) -print)
 
-.PHONY: all deps test-deps web-deps programs build build-asan build-fuzz build-tsan web play play-window \
-        play-web test unit e2e fuzz tsan format format-check shellcheck install uninstall bench clean
+.PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan build-fuzz build-tsan web \
+        play play-window play-web test unit e2e fuzz tsan tidy format format-check shellcheck install \
+        uninstall bench clean
 
 all: build
 
@@ -31,6 +34,16 @@ programs: deps
 
 web-deps:
 	@scripts/install-deps.sh --web
+
+deb-deps:
+	@scripts/install-deps.sh --deb
+
+# The Debian packages (dpkg-buildpackage -us -uc -b on a copy of the tree),
+# into $(DEB)/; prints their paths. DEB_BUILD_OPTIONS=nocheck (with
+# DEB_BUILD_PROFILES=nocheck, GoogleTest is not needed) skips the unit tests
+# that the package build runs.
+deb: deb-deps
+	@scripts/build-deb.sh $(DEB) $(DEB_JOBS)
 
 # Everything: the programs, the tests, the benchmarks.
 build: deps
@@ -87,6 +100,10 @@ shellcheck:
 	@shellcheck -x $(SCRIPTS)
 	@echo "shellcheck: clean"
 
+# clang-tidy with the checks of .clang-tidy over everything the build compiles.
+tidy: build
+	@scripts/tidy.sh $(BUILD) $(JOBS)
+
 unit: build
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 
@@ -95,6 +112,7 @@ e2e: build web
 
 test: test-deps format-check shellcheck
 	@$(MAKE) --no-print-directory build build-asan build-fuzz build-tsan web
+	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	@# Every fuzz target over its corpus and a minute of new inputs, all at
 	@# once, beside the threads under ThreadSanitizer.

@@ -5,8 +5,10 @@
 #include "console/program.h"
 #include "console/terminal/terminal_backend.h"
 #include "game/game.h"
+#include "program_info.h"
 
 int main(int argc, char** argv) {
+  if (auto code = zq::AnswerInfoRequest("zanquilo", "in this terminal", argc, argv)) return *code;
   std::string error;
   auto backend = zq::TerminalBackend::Create(error);
   if (!backend) {

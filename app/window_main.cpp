@@ -5,8 +5,11 @@
 #include "console/program.h"
 #include "console/sdl/window_backend.h"
 #include "game/game.h"
+#include "program_info.h"
 
 int main(int argc, char** argv) {
+  if (auto code = zq::AnswerInfoRequest("zanquilo-window", "in a window of its own", argc, argv))
+    return *code;
   std::string error;
   auto backend = zq::WindowBackend::Create(error);
   if (!backend) {

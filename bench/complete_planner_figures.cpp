@@ -22,60 +22,21 @@
 #include "solver/complete_planner.h"
 #include "solver/optimal_search.h"
 #include "solver/pattern_database.h"
+#include "tests/fixtures/plain_boards.h"
 
 namespace zq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Tiles = std::vector<int16_t>;
+using plain::MakeRound;
+using plain::Reaches;
+using plain::Tiles;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-
-int BlankTo(int n, int blank, int d) {
-  switch (d) {
-    case 1:
-      return blank + n < n * n ? blank + n : -1;
-    case 2:
-      return blank % n != 0 ? blank - 1 : -1;
-    case 3:
-      return blank >= n ? blank - n : -1;
-    default:
-      return blank % n != n - 1 ? blank + 1 : -1;
-  }
-}
-
-Tiles Usual(int n) {
-  Tiles t(static_cast<std::size_t>(n * n));
-  for (int i = 0; i < n * n; ++i) t[static_cast<std::size_t>(i)] = static_cast<int16_t>(i + 1);
-  return t;
-}
-
-Tiles RandomMoves(int n, Tiles t, long count, std::mt19937_64& rng) {
-  int blank = static_cast<int>(std::find(t.begin(), t.end(), n * n) - t.begin());
-  for (long done = 0; done < count;) {
-    const int to = BlankTo(n, blank, static_cast<int>(rng() % 4) + 1);
-    if (to < 0) continue;
-    std::swap(t[static_cast<std::size_t>(blank)], t[static_cast<std::size_t>(to)]);
-    blank = to;
-    ++done;
-  }
-  return t;
-}
-
-bool Reaches(int n, Tiles t, const Tiles& goal, std::span<const int16_t> moves) {
-  int blank = static_cast<int>(std::find(t.begin(), t.end(), n * n) - t.begin());
-  for (int16_t d : moves) {
-    const int to = BlankTo(n, blank, d);
-    if (to < 0) return false;
-    std::swap(t[static_cast<std::size_t>(blank)], t[static_cast<std::size_t>(to)]);
-    blank = to;
-  }
-  return t == goal;
 }
 
 struct Result {
@@ -341,8 +302,9 @@ int main(int argc, char** argv) {
       std::vector<int64_t> nodes;
       int ok = 0;
       for (int b = 0; b < boards; ++b) {
-        const Tiles goal = random_goal ? RandomMoves(n, Usual(n), 2L * n * n * n, rng) : Usual(n);
-        const Tiles board = RandomMoves(n, Usual(n), static_cast<long>(n) * n * n * n, rng);
+        const plain::Round round = MakeRound(n, random_goal, rng);
+        const Tiles& goal = round.goal;
+        const Tiles& board = round.board;
         const Result r = PlanOne(n, board, goal, cache);
         ok += r.ok ? 1 : 0;
         moves.push_back(r.moves);

@@ -173,6 +173,7 @@ std::string Row(int16_t n, bool random_goal, int boards) {
   const std::size_t table_bytes = tables ? tables->bytes() : 0;
   const long peak_kib = PeakResidentKiB();  // before the second pass, which records states
   std::vector<int64_t> after_repeat;
+  after_repeat.reserve(cycled.size());
   for (int i : cycled)
     after_repeat.push_back(
         MovesShownAfterTheFirstRepeat(n, random_goal, SeedOf(n, random_goal, i)));

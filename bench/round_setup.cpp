@@ -19,10 +19,8 @@ void BM_SetUpRound(benchmark::State& state) {
   zq::GameState g(con);
   zq::InitGame(g);
   zq::ReadCommandLine(g);
-  g.size = n;
-  g.goal_pattern = pattern;
   for (auto _ : state) {
-    zq::SetUpRound(g);
+    zq::SetUpRound(g, zq::RoundChoice{n, pattern});
     benchmark::DoNotOptimize(g.play);
   }
   state.counters["polls_per_round"] = benchmark::Counter(static_cast<double>(backend.PollCount()) /

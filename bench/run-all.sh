@@ -16,5 +16,6 @@ run bash "$here/response_figures.sh" "$BUILD"
 run bash "$here/full_speed_figures.sh" "$BUILD" 10
 run bash "$here/presentation_figures.sh" "$BUILD"
 [[ -f "$here/window_figures.sh" ]] && run bash "$here/window_figures.sh" "$BUILD"
+run bash "$here/speaker_alias_figures.sh" "$BUILD"
 [[ -f "$BUILD/web/zanquilo.wasm" ]] && run /usr/bin/python3 "$here/web_figures.py" "$BUILD/web"
 echo "The long soak (sanitizer build): bench/soak.sh"

@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     std::vector<BoardResult> results(static_cast<size_t>(o.boards));
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(o.threads));
     for (int t = 0; t < o.threads; ++t) {
       pool.emplace_back([&] {
         for (int i = next++; i < o.boards; i = next++)

@@ -17,10 +17,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-5}
 seconds=${3:-20}
-BIN_DIR=$build
-source "$here/tests/e2e/lib.bash"
+source "$here/tests/e2e/lib.bash" "$build"
 set +e
-work=$E2E_DIR
+work=$WORK
 probe="$build/tests/speaker_probe"
 [[ -x "$probe" ]] || { echo "missing $probe (build the tests)"; exit 1; }
 
@@ -47,13 +46,11 @@ echo "  after 1.5 s of silence (device closed, opened again): $(awk '/^while/ { 
 cpu() {
   local label=$1 env=$2
   shift 2
-  tmux -L "$E2E_SOCK" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/code" "$E2E_DIR/stty.after"
-  start_pane "env $env ZANQUILO_SEED=3 $BIN_DIR/zanquilo $*"
+  start_pane "env $env ZANQUILO_SEED=3 $GAME $*"
   to_playfield 1
   sleep 2  # the wipe's tones are over, and a second of silence after them
   local pid
-  pid=$(pgrep -n -P "$(tmux -L "$E2E_SOCK" display -p -t e2e '#{pane_pid}')")
+  pid=$(pane_program_pid zanquilo)
   local hz c0 c1 n0 n1 s0 s1
   hz=$(getconf CLK_TCK)
   c0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat"); n0=$(cat /proc/"$pid"/task/*/schedstat | awk '{ s += $1 } END { print s }'); s0=$(date +%s.%N)

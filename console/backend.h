@@ -2,6 +2,7 @@
 // implements. The console platform turns it into the PC's operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +20,10 @@ struct KeyEvent {
   uint8_t code = 0;
   bool operator==(const KeyEvent&) const = default;
 };
+// An ordinary key by its code, an extended one by its scan code
+// (console/keys.h names both).
+constexpr KeyEvent PlainKey(uint8_t code) { return KeyEvent{false, code}; }
+constexpr KeyEvent ScanKey(uint8_t scan) { return KeyEvent{true, scan}; }
 
 // A press of the left mouse button on a cell of the text screen, 1-based
 // (column, row) of the current mode's screen.
@@ -27,6 +32,10 @@ struct Click {
   int row = 0;
   bool operator==(const Click&) const = default;
 };
+
+// The most keys, and the most clicks, a back end that queues them holds:
+// a player who gets this far ahead of the game has lost track anyway.
+inline constexpr size_t kMaxQueuedInputs = 64;
 
 class Backend {
  public:

@@ -28,7 +28,7 @@ std::vector<std::string> SplitArguments(const std::vector<std::string>& argv) {
 }
 }  // namespace
 
-Console::Console(Backend& backend, ConsoleOptions options)
+Console::Console(Backend& backend, const ConsoleOptions& options)
     : backend_(backend), fixed_seed_(options.seed), arguments_(SplitArguments(options.arguments)) {}
 
 void Console::CheckExit(bool text_write_or_key_read) {

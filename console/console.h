@@ -28,7 +28,7 @@ struct ConsoleOptions {
 
 class Console {
  public:
-  Console(Backend& backend, ConsoleOptions options);
+  Console(Backend& backend, const ConsoleOptions& options);
 
   // --- screen ---
   void SetTextMode(int mode);  // 1 = 40x25, 3 = 80x25

@@ -29,11 +29,14 @@ std::string ScreenLines(const TextScreen& screen, bool ascii) {
 }
 
 int RunConsoleProgram(Backend& backend, std::vector<std::string> arguments, GameMain game,
-                      std::FILE* out) {
+                      std::FILE* out, std::optional<uint64_t> seed) {
   ConsoleOptions options;
   options.arguments = std::move(arguments);
-  if (const char* seed = std::getenv("ZANQUILO_SEED"))
-    options.seed = std::strtoull(seed, nullptr, 10);
+  if (seed) {
+    options.seed = *seed;
+  } else if (const char* given = std::getenv("ZANQUILO_SEED")) {
+    options.seed = std::strtoull(given, nullptr, 10);
+  }
   Console con(backend, options);
   int code = 0;
   bool ended_by_itself = false;
@@ -44,7 +47,7 @@ int RunConsoleProgram(Backend& backend, std::vector<std::string> arguments, Game
     code = exit.code;
   }
   backend.Finish(con.Screen(), code);
-  if (ended_by_itself) {
+  if (ended_by_itself && out != nullptr) {
     // Written in the user's character set, as the terminal shows it.
     std::setlocale(LC_CTYPE, "");
     const bool ascii = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;

@@ -1,4 +1,4 @@
-// The PC speaker, emulated as a square wave on the audio device.
+// The PC speaker, emulated as a band-limited square wave on the audio device.
 #pragma once
 
 #include <memory>

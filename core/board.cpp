@@ -60,21 +60,6 @@ MovedPair ApplyMove(BoardState& board, Direction direction) {
   return MovedPair{source, old_blank};
 }
 
-Direction OppositeDirection(Direction direction) {
-  switch (direction) {
-    case kUp:
-      return kDown;
-    case kRight:
-      return kLeft;
-    case kDown:
-      return kUp;
-    case kLeft:
-      return kRight;
-    default:
-      return kNoDirection;
-  }
-}
-
 int16_t FirstMisplacedCell(const BoardState& board, const BoardState& goal) {
   const int16_t last = static_cast<int16_t>(board.Area() - 1);
   for (int16_t i = 1; i <= last; ++i)

@@ -66,8 +66,22 @@ inline bool IsLegalMove(const BoardState& board, Direction direction) {
 // Plays a legal move (the caller checks) and returns the cells it changed.
 MovedPair ApplyMove(BoardState& board, Direction direction);
 
-// 1 and 3, 2 and 4; anything else gives 0.
-Direction OppositeDirection(Direction direction);
+// 1 and 3, 2 and 4; anything else gives 0. In the header: the searches
+// call it for every node.
+constexpr Direction OppositeDirection(Direction direction) {
+  switch (direction) {
+    case kUp:
+      return kDown;
+    case kRight:
+      return kLeft;
+    case kDown:
+      return kUp;
+    case kLeft:
+      return kRight;
+    default:
+      return kNoDirection;
+  }
+}
 
 // The first cell of 1 to N*N - 1 whose tiles differ, or 0 when none does:
 // the goal's tile there is the first misplaced number. The last cell is not

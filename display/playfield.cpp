@@ -10,7 +10,7 @@ namespace {
 constexpr uint8_t kVertical = 0xB3;
 constexpr uint8_t kBlock = 0xDB;
 constexpr const char* kBlankCell = "\xDB\xDB";
-constexpr int kBlankColour = 1;  // solid blue, like the background
+constexpr int kBlankColour = kBoardColour;  // solid, like the background
 
 struct FramePieces {
   const char* top;
@@ -111,10 +111,11 @@ void DrawPlayfield(Console& con, const BoardLayout& layout, const BoardState& pl
   HideCursor(con);
   Wipe(con, look.fill, look.field_colour, kind, look.sound);
   const int16_t area = static_cast<int16_t>(layout.size * layout.size);
-  for (int16_t cell = 1; cell <= area; ++cell) DrawTileFrame(con, layout, cell, 15, 1);
-  con.SetBackground(1);
-  DrawNumbers(con, layout, play, 14);
-  DrawBoardShadow(con, layout, 0);
+  for (int16_t cell = 1; cell <= area; ++cell)
+    DrawTileFrame(con, layout, cell, kFrameColour, kBoardColour);
+  con.SetBackground(kBoardColour);
+  DrawNumbers(con, layout, play, kNumberColour);
+  DrawBoardShadow(con, layout, kBlack);
   ShowModeTitle(con, look.field_colour, look.practice_mode);
 }
 

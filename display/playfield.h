@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/console.h"
 #include "core/board.h"
 
@@ -17,6 +18,13 @@ struct BoardLayout {
   int16_t origin_row = 0;     // screen row of the number in cell 1
   int16_t origin_column = 0;  // screen column of it
 };
+
+// The board's colours: yellow numbers in white frames on blue.
+inline constexpr int kNumberColour = kYellow;
+inline constexpr int kFrameColour = kWhite;
+inline constexpr int kBoardColour = kBlue;
+// The colour of everything around the board in the first round.
+inline constexpr int kFirstFieldColour = kLightBlue;
 
 BoardLayout ComputeBoardOrigin(int16_t size);
 // The number of a cell stands right-aligned in two columns from here.
@@ -46,9 +54,9 @@ void DrawBoardShadow(Console& con, const BoardLayout& layout, int colour);
 
 // What the playfield is drawn with besides the board.
 struct PlayfieldLook {
-  std::string_view fill;  // the wipe's fill text
-  int field_colour = 9;   // everything around the board
-  bool sound = true;      // the wipe's tones
+  std::string_view fill;                 // the wipe's fill text
+  int field_colour = kFirstFieldColour;  // everything around the board
+  bool sound = true;                     // the wipe's tones
   bool practice_mode = false;
 };
 

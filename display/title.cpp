@@ -6,9 +6,7 @@ namespace zq {
 
 namespace {
 constexpr std::string_view kTitleFill = "\xDB";
-constexpr int kTitleColour = 14;
-constexpr int kNumberColour = 14;
-constexpr int kLastHintColour = 15;
+constexpr int kTitleColour = kYellow;
 constexpr int kBlinkPause = 20;
 
 void MoveToCell(Console& con, const BoardLayout& layout, int16_t cell) {
@@ -46,7 +44,7 @@ void BlinkHint(Console& con, const BoardLayout& layout, const BoardState& play, 
   MoveToCell(con, layout, play.CellOf(hint_tile));
   if (hint_tile != blank_tile) con.WriteNumber(hint_tile, 2);
   blink.shown_hint_tile = hint_tile;
-  if (++blink.hint_colour > kLastHintColour) blink.hint_colour = 1;
+  if (++blink.hint_colour > kLastHintColour) blink.hint_colour = kFirstHintColour;
 }
 
 void ShowGoal(Console& con, const BoardLayout& layout, const BoardState& goal_board,

@@ -19,11 +19,15 @@ void DrawTitleBar(Console& con, int field_colour, std::string_view title);
 // The title row for the mode: "Practice Mode" while practice mode is on.
 void ShowModeTitle(Console& con, int field_colour, bool practice_mode);
 
+// The hint's colours go round from blue to white.
+inline constexpr int16_t kFirstHintColour = kBlue;
+inline constexpr int16_t kLastHintColour = kWhite;
+
 // The hint's own state: the number now drawn in the hint colour, and the
-// colour of the next step (1 to 15).
+// colour of the next step.
 struct HintBlink {
   int16_t shown_hint_tile = 0;
-  int16_t hint_colour = 1;
+  int16_t hint_colour = kFirstHintColour;
 };
 
 // One step of the blinking, about 20 ms: the number shown in the hint colour

@@ -14,6 +14,8 @@
 namespace zq {
 
 namespace {
+constexpr int kGoalColour = kLightCyan;  // the numbers of F5's goal view
+
 PlayerCommand Move(Direction d) { return PlayerCommand{CommandKind::kMove, d}; }
 
 // Plain keys after upper-casing; nothing for a key that does not finish the
@@ -76,7 +78,7 @@ std::optional<PlayerCommand> ActOnExtendedKey(GameState& g, uint8_t scan) {
       ShowModeTitle(g.con, g.field_colour, g.practice_mode);
       return std::nullopt;
     case kScanF5:
-      WithoutClicks(g.con, [&] { ShowGoal(g.con, g.layout, g.goal, g.play, 11); });
+      WithoutClicks(g.con, [&] { ShowGoal(g.con, g.layout, g.goal, g.play, kGoalColour); });
       return std::nullopt;
     case kScanF6:
       WithoutClicks(g.con, [&] { ComputerPlay(g); });
@@ -147,8 +149,8 @@ PlayerCommand ReadPlayerCommand(GameState& g) {
 bool ConfirmPrompt(GameState& g, std::string_view word) {
   Console& con = g.con;
   con.AcceptClicks(false);  // only a key answers
-  con.SetForeground(14);
-  con.SetBackground(1);
+  con.SetForeground(kNumberColour);
+  con.SetBackground(kBoardColour);
   std::string question(word);
   question += ", are you sure ?";
   WriteAt(con, (40 - static_cast<int>(question.size())) / 2, 1, question);
@@ -157,25 +159,25 @@ bool ConfirmPrompt(GameState& g, std::string_view word) {
   } while (!con.KeyWaiting());
   const uint8_t answer = Console::ToUpper(con.GetKey());
   if (answer == 'Y') {
-    Wipe(con, g.fill_string, 0, 0, g.sound_on);
+    Wipe(con, g.fill_string, kBlack, 0, g.sound_on);
     return true;
   }
   // Declined: the title row is painted over and the mode title not written
   // again; the colours are left as the hint and the numbers want them.
   con.SetForeground(g.field_colour);
-  con.SetBackground(0);
+  con.SetBackground(kBlack);
   for (int i = 1; i <= 40; ++i) WriteAt(con, i, 1, g.fill_string);
-  con.SetForeground(14);
-  con.SetBackground(1);
+  con.SetForeground(kNumberColour);
+  con.SetBackground(kBoardColour);
   return false;
 }
 
 void ShowHelp(GameState& g, int16_t which) {
   Console& con = g.con;
   const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
-  Wipe(con, g.fill_string, 0, kind, g.sound_on);
+  Wipe(con, g.fill_string, kBlack, kind, g.sound_on);
   con.SetTextMode(3);
-  con.SetBackground(0);
+  con.SetBackground(kBlack);
   HideCursor(con);
   DrawStartFrame(con);
   if (which == 2)

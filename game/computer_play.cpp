@@ -18,7 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int16_t kDelayStep = 100;
 constexpr int16_t kSlowestBeforeStep = 1000;
-constexpr int kNumberColour = 14;
 // One piece of the finish's planning: short, so that the keys are looked at
 // often enough and a move's pause keeps its length.
 constexpr auto kPlanSlice = std::chrono::milliseconds(15);

@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/screen_services.h"
 #include "display/title.h"
 #include "game/game.h"
@@ -74,21 +75,22 @@ void EndRound(GameState& g) {
   Console& con = g.con;
   const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
   if (IsSolved(g.play, g.goal)) {
-    Celebrate(g, 15, 1);
-    Wipe(con, g.fill_string, 0, kind, g.sound_on);
+    Celebrate(g, kWhite, kBlue);
+    Wipe(con, g.fill_string, kBlack, kind, g.sound_on);
     g.last_solved_level = static_cast<int16_t>(g.size - 2);
     if (g.size == 10) g.quit_requested = true;
   }
   con.SetTextMode(3);
-  con.SetForeground(7);
+  con.SetForeground(kLightGrey);
   con.ClearScreen();
   g.first_round = false;
   if (!g.gave_up) {
     ++g.field_colour;
-    if (g.field_colour == 15)
-      g.field_colour = 6;
-    else if (g.field_colour == 7)
-      g.field_colour = 8;
+    // White and light grey are left out: brown after yellow, dark grey after brown.
+    if (g.field_colour == kWhite)
+      g.field_colour = kBrown;
+    else if (g.field_colour == kLightGrey)
+      g.field_colour = kDarkGrey;
   }
 }
 

@@ -17,20 +17,10 @@ namespace zq {
 int RunGame(Console& con);
 // The same, on a game state the caller owns (tests look at it afterwards).
 int RunGame(GameState& g);
-// A front end's whole program on its back end: the command-line words
-// (argv[1..]), ZANQUILO_SEED for a repeatable run, the game, and the back
-// end's Finish with the exit code, whichever way the game ended.
-int RunProgram(Backend& backend, std::vector<std::string> arguments);
 
 void InitGame(GameState& g);
 void ReadCommandLine(GameState& g);
 
-// What the level dialog asked for: the board size (the level + 2) and the
-// goal pattern, 'R' or 'U'.
-struct RoundChoice {
-  int16_t size = 0;
-  char goal_pattern = 'U';
-};
 // The 80-column start screen; in the first round (`ask`) it offers the
 // instructions first. Returns with "Constructing..." on the screen.
 RoundChoice StartScreen(GameState& g, bool ask);

@@ -1,7 +1,9 @@
 // All game-wide state: one instance for the program's lifetime, passed by
-// reference to the procedures of game/. Nothing below game/ sees it: the
-// layers under it get values (boards, a layout, colours) and their own state
-// records (the hint's blink, the marquee, the search).
+// reference to the procedures of game/. It comes in parts, each a type of
+// its own: the settings of the run, the progress from round to round, the
+// round in play, and computer play's queues and tables. Nothing below game/
+// sees it: the layers under it get values (boards, a layout, colours) and
+// their own state records (the hint's blink, the marquee, the search).
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "console/colours.h"
 #include "console/console.h"
 #include "core/board.h"
 #include "display/playfield.h"
@@ -20,21 +23,32 @@
 
 namespace zq {
 
-struct GameState {
-  explicit GameState(Console& console) : con(console), queue_1(&console), queue_2(&console) {}
-  GameState(const GameState&) = delete;
-  GameState& operator=(const GameState&) = delete;
+// The settings of the run: the command line's (NoSound, Practice) and what
+// the player's keys change (F3, F4, + and - during computer play).
+struct RunSettings {
+  bool sound_on = true;
+  bool practice_mode = false;
+  int16_t replay_delay = 500;  // computer play's pause after each move, ms
+};
 
-  Console& con;
+// What carries from one round to the next.
+struct Progress {
+  bool first_round = true;
+  bool quit_requested = false;
+  int16_t last_solved_level = 0;
+  uint8_t field_colour = kFirstFieldColour;  // goes round the colours, round by round
+  std::string fill_string = "\xDB";
+  std::array<bool, 11> praise_used{};  // 1..10
+  MarqueeState marquee = SetMarquee("ZANQUILO", 350);
+  int16_t help_colour = kWhite;
+};
 
-  int16_t size = 0;
-  char goal_pattern = 0;
-  char instructions_answer = 0;
+// The round in play.
+struct RoundState {
+  int16_t size = 0;      // N, from the level the player chose
   BoardLayout layout{};  // origin_row and origin_column, per round
   BoardState play{};
   BoardState goal{};
-  Direction player_direction = 0;
-  bool quit_requested = false;
   // The number the hint blinks: the goal's tile at the first misplaced cell,
   // set by the command loop's solved test (and the player's move).
   int16_t hint_tile = 0;
@@ -42,27 +56,40 @@ struct GameState {
   // The latest move on any board: a move on the board on the screen
   // (MovePlayBoard), the last move of a scramble, or after a search step
   // branch 2's pick. A computer play may not begin with its reverse.
-  Direction last_direction = 0;
-  int16_t replay_delay = 500;
-  bool sound_on = true;
-  std::string fill_string = "\xDB";
-  uint8_t field_colour = 9;
-  bool first_round = true;
-  int16_t last_solved_level = 0;
+  Direction last_direction = kNoDirection;
+  int16_t chaos_counter = 0;
   bool gave_up = false;
+  bool computer_played = false;
+};
+
+// What the level dialog asked for: the board size (the level + 2) and the
+// goal pattern, 'R' or 'U'.
+struct RoundChoice {
+  int16_t size = 0;
+  char goal_pattern = 'U';
+};
+
+// Computer play's: the two queues of its search, and the tables of its
+// fewest-moves finish, made when a finish first needs them and kept for the
+// rest of the run: building them takes seconds, using them again nothing.
+// (Games run one after another in one process may share one.)
+struct ComputerPlayState {
+  explicit ComputerPlayState(Console& console) : queue_1(&console), queue_2(&console) {}
   MoveQueue queue_1;
   MoveQueue queue_2;
-  bool computer_played = false;
-  // The tables of the computer's fewest-moves finish, made when a finish
-  // first needs them and kept for the rest of the run: building them takes
-  // seconds, using them again nothing. (Games run one after another in one
-  // process may share one.)
   std::shared_ptr<PatternCache> pattern_cache;
-  std::array<bool, 11> praise_used{};  // 1..10
-  bool practice_mode = false;
-  int16_t chaos_counter = 0;
-  MarqueeState marquee;
-  int16_t help_colour = 15;
+};
+
+struct GameState : RunSettings, Progress, RoundState, ComputerPlayState {
+  explicit GameState(Console& console) : ComputerPlayState(console), con(console) {}
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+
+  RunSettings& Settings() { return *this; }
+  Progress& RunProgress() { return *this; }
+  RoundState& Round() { return *this; }
+
+  Console& con;
 
   // Test hook: called after every pass of the command loop.
   std::function<void(const GameState&)> after_command;

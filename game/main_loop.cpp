@@ -10,21 +10,10 @@ namespace zq {
 void InitGame(GameState& g) {
   g.con.DisableBreakCheck();
   g.con.SeedRandom();
-  g.quit_requested = false;
-  g.first_round = true;
-  g.gave_up = false;
-  g.sound_on = true;
-  g.hint_blink.hint_colour = 1;
-  g.replay_delay = 500;
-  g.field_colour = 9;
-  g.fill_string.assign(1, static_cast<char>(0xDB));
-  g.last_solved_level = 0;
-  g.computer_played = false;
-  g.marquee = SetMarquee("ZANQUILO", 350);
-  g.help_colour = 15;
-  g.praise_used.fill(false);
-  g.practice_mode = false;
-  g.chaos_counter = 0;
+  // The start values are the parts' own; computer play's tables are kept.
+  g.Settings() = RunSettings{};
+  g.RunProgress() = Progress{};
+  g.Round() = RoundState{};
 }
 
 void ReadCommandLine(GameState& g) {
@@ -73,10 +62,9 @@ void CommandLoop(GameState& g) {
         // A slide's moves one after another, nearest the blank first. A
         // solving move or a chaos burst drops the rest.
         for (int16_t i = 0; i < command.moves; ++i) {
-          g.player_direction = command.direction;
           // An illegal move is ignored, without a sound.
-          if (!IsLegalMove(g.play, g.player_direction)) break;
-          if (MakePlayerMove(g) != MoveOutcome::kPlayed) break;
+          if (!IsLegalMove(g.play, command.direction)) break;
+          if (MakePlayerMove(g, command.direction) != MoveOutcome::kPlayed) break;
         }
         break;
     }
@@ -96,10 +84,7 @@ int RunGame(GameState& g) {
   InitGame(g);
   ReadCommandLine(g);
   do {
-    const RoundChoice choice = StartScreen(g, g.first_round);
-    g.size = choice.size;
-    g.goal_pattern = choice.goal_pattern;
-    SetUpRound(g);
+    SetUpRound(g, StartScreen(g, g.first_round));
     ShowModeTitle(con, g.field_colour, g.practice_mode);
     CommandLoop(g);
     EndRound(g);
@@ -113,22 +98,6 @@ int RunGame(GameState& g) {
 int RunGame(Console& con) {
   GameState g(con);
   return RunGame(g);
-}
-
-int RunProgram(Backend& backend, std::vector<std::string> arguments) {
-  ConsoleOptions options;
-  options.arguments = std::move(arguments);
-  if (const char* seed = std::getenv("ZANQUILO_SEED"))
-    options.seed = std::strtoull(seed, nullptr, 10);
-  Console con(backend, options);
-  int code = 0;
-  try {
-    code = RunGame(con);
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  backend.Finish(con.Screen(), code);
-  return code;
 }
 
 }  // namespace zq

@@ -8,7 +8,6 @@ namespace zq {
 namespace {
 Direction RandomDirection(Console& con) { return static_cast<Direction>(con.RandomBelow(4) + 1); }
 
-constexpr int kNumberColour = 14;
 }  // namespace
 
 void MovePlayBoard(GameState& g, Direction direction) {
@@ -52,9 +51,10 @@ BoardState MakeGoal(Console& con, int16_t size, char pattern) {
   return board;
 }
 
-void SetUpRound(GameState& g) {
+void SetUpRound(GameState& g, const RoundChoice& choice) {
+  g.size = choice.size;
   g.layout = ComputeBoardOrigin(g.size);
-  g.goal = MakeGoal(g.con, g.size, g.goal_pattern);
+  g.goal = MakeGoal(g.con, g.size, choice.goal_pattern);
   ResetBoard(g.play, g.size);
   const int32_t n = g.size;
   // The last scramble move is the latest move on the board on the screen.
@@ -64,8 +64,8 @@ void SetUpRound(GameState& g) {
   g.gave_up = false;
 }
 
-MoveOutcome MakePlayerMove(GameState& g) {
-  MovePlayBoard(g, g.player_direction);
+MoveOutcome MakePlayerMove(GameState& g, Direction direction) {
+  MovePlayBoard(g, direction);
   if (g.sound_on) Tone(g.con, 125, 60);
   // A solving move is not counted. Otherwise the solved test also picks the
   // number the hint blinks.

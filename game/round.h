@@ -23,13 +23,17 @@ Direction ScrambleBoard(Console& con, const BoardLayout& layout, BoardState& boa
 // The usual formation of size N, or for 'R' a random one made by 2 x N^3
 // random legal moves from it.
 BoardState MakeGoal(Console& con, int16_t size, char pattern);
-void SetUpRound(GameState& g);
+// The round the player chose: its goal, the board scrambled by N^4 moves,
+// the playfield drawn.
+void SetUpRound(GameState& g, const RoundChoice& choice);
 
 // What a player's move led to. The rest of a slide is played only after
 // kPlayed: a solved board ends the round, and after a burst the run the
 // player pointed at is no longer there.
 enum class MoveOutcome { kPlayed, kSolved, kChaosBurst };
-MoveOutcome MakePlayerMove(GameState& g);
+// A legal move of the player's: the move, its click, the solved test and
+// the chaos count.
+MoveOutcome MakePlayerMove(GameState& g, Direction direction);
 
 // How the playfield is drawn in the game's present state.
 PlayfieldLook LookOf(const GameState& g);

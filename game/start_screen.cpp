@@ -1,3 +1,4 @@
+#include "console/colours.h"
 #include "console/keys.h"
 #include "console/screen_services.h"
 #include "game/game.h"
@@ -21,7 +22,7 @@ uint8_t WaitKeyWithMarquee(GameState& g) {
 }  // namespace
 
 void DrawStartFrame(Console& con) {
-  con.SetForeground(9);
+  con.SetForeground(kLightBlue);
   for (int i = 1; i <= 80; ++i) {
     con.MoveCursor(i, 1);
     con.WriteChar(0xCD);
@@ -42,30 +43,28 @@ void DrawStartFrame(Console& con) {
     con.MoveCursor(corner.column, corner.row);
     con.WriteChar(corner.ch);
   }
-  PokeString(con, 1, 25, kVersionLine, 15, 1, 80);
-  PokeString(con, 52, 25, kByline, 15, 1, 80);
+  PokeString(con, 1, 25, kVersionLine, kWhite, kBlue, 80);
+  PokeString(con, 52, 25, kByline, kWhite, kBlue, 80);
 }
 
 RoundChoice StartScreen(GameState& g, bool ask) {
   Console& con = g.con;
   con.SetTextMode(3);
-  con.SetForeground(14);
+  con.SetForeground(kYellow);
   HideCursor(con);
-  con.SetBackground(0);
+  con.SetBackground(kBlack);
   con.ClearScreen();
   DrawStartFrame(con);
   MarqueeIntro(con, g.marquee);
+  uint8_t answer = 'N';
   if (ask) {
-    con.SetForeground(15);
-    con.SetBackground(0);
+    con.SetForeground(kWhite);
+    con.SetBackground(kBlack);
     WriteAt(con, 27, 10, "Do you want instructions ?");
     WriteAt(con, 18, 12, "Press Y for yes or just press anykey for no.");
-    g.instructions_answer = static_cast<char>(Console::ToUpper(WaitKeyWithMarquee(g)));
-  } else {
-    g.instructions_answer = 'N';
+    answer = Console::ToUpper(WaitKeyWithMarquee(g));
   }
-  if (g.instructions_answer == 'Y')
-    ShowRules(con, g.marquee, g.help_colour, "Press Return to play the game.");
+  if (answer == 'Y') ShowRules(con, g.marquee, g.help_colour, "Press Return to play the game.");
   return AskLevelAndGoal(g);
 }
 
@@ -74,7 +73,7 @@ RoundChoice AskLevelAndGoal(GameState& g) {
   RoundChoice choice;
   bool confirmed = false;
   while (!confirmed) {
-    con.SetForeground(15);
+    con.SetForeground(kWhite);
     ClearArea(con, 2, 1, 78, 22);
     con.MoveCursor(32, 7);
     con.WriteText("Level (");
@@ -89,12 +88,12 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     } while (code < lowest || code > '8');
     choice.size = static_cast<int16_t>(code - '0' + 2);  // the level + 2
 
-    con.SetForeground(14);
+    con.SetForeground(kYellow);
     con.MoveCursor(27, 9);
     con.WriteText("You have chosen level");
     con.WriteNumber(choice.size - 2, 2);
 
-    con.SetForeground(15);
+    con.SetForeground(kWhite);
     con.MoveCursor(22, 11);
     con.WriteText("Goal Pattern ([R]andom / [U]sual) ?");
     con.NewLine();
@@ -105,13 +104,13 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     if (pattern == kKeyEsc) continue;
     choice.goal_pattern = static_cast<char>(pattern);
 
-    con.SetForeground(14);
+    con.SetForeground(kYellow);
     con.MoveCursor(22, 13);
     con.WriteText("You have chosen ");
     con.WriteText(choice.goal_pattern == 'R' ? "random" : "usual");
     con.WriteText(" goal pattern.");
 
-    con.SetForeground(15);
+    con.SetForeground(kWhite);
     con.MoveCursor(27, 15);
     con.WriteText("Is everything OK (y/n)?");
     con.NewLine();
@@ -121,7 +120,7 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     } while (answer != 'Y' && answer != 'N' && answer != kKeyEsc);
     confirmed = (answer == 'Y');
   }
-  con.SetForeground(14);
+  con.SetForeground(kYellow);
   WriteAt(con, 30, 17, "Constructing...");
   return choice;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen_services.h"
@@ -14,7 +15,7 @@ namespace zq {
 
 namespace {
 
-constexpr int kPromptColour = 14;
+constexpr int kPromptColour = kYellow;
 constexpr int kPromptColumn = 3;
 constexpr int kPromptRow = 23;
 

@@ -1,14 +1,15 @@
 #include "presentation/marquee.h"
 
+#include "console/colours.h"
 #include "console/console.h"
 
 namespace zq {
 
 namespace {
 constexpr size_t kMaxText = 255;
-constexpr int16_t kFirstColour = 9;
-constexpr int16_t kCycleStart = 10;
-constexpr int16_t kCycleEnd = 15;
+constexpr int16_t kFirstColour = kLightBlue;
+constexpr int16_t kCycleStart = kLightGreen;
+constexpr int16_t kCycleEnd = kWhite;
 constexpr int kStepPause = 20;
 
 int LetterColumn(const MarqueeState& m, int16_t index) { return 2 * index + m.base_column; }
@@ -26,7 +27,7 @@ MarqueeState SetMarquee(std::string_view text, uint16_t letter_delay) {
 }
 
 void MarqueeIntro(Console& con, MarqueeState& m) {
-  con.SetForeground(14);
+  con.SetForeground(kYellow);
   for (int16_t i = 1; i <= m.length; ++i) {
     const auto ch = static_cast<uint8_t>(m.text[static_cast<size_t>(i - 1)]);
     con.MoveCursor(LetterColumn(m, i), 1);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "console/colours.h"
 #include "console/screen_services.h"
 #include "presentation/wipe_effects.h"
 
@@ -31,7 +32,7 @@ void PaintIfOnScreen(WipeCanvas& c, int16_t column, int16_t row) {
 }  // namespace
 
 void ConsoleWipeCanvas::Paint(int column, int row) {
-  PokeString(con_, column, row, fill_, colour_, 0, kColumns);
+  PokeString(con_, column, row, fill_, colour_, kBlack, kColumns);
 }
 
 void ConsoleWipeCanvas::Hold(int frequency, int duration) {

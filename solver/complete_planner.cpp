@@ -16,14 +16,14 @@ bool ToHome(int size, std::span<const int16_t> board, std::span<const int16_t> g
   const int cells = size * size;
   if (static_cast<int>(board.size()) != cells || static_cast<int>(goal.size()) != cells)
     return false;
-  std::array<int, kMaxCells + 1> goal_cell{};
+  std::array<int, kBoardCapacity + 1> goal_cell{};
   goal_cell.fill(-1);
   for (int c = 0; c < cells; ++c) {
     const int t = goal[static_cast<std::size_t>(c)];
     if (t < 1 || t > cells || goal_cell[static_cast<std::size_t>(t)] >= 0) return false;
     goal_cell[static_cast<std::size_t>(t)] = c;
   }
-  std::array<bool, kMaxCells + 1> seen{};
+  std::array<bool, kBoardCapacity + 1> seen{};
   out.n = size;
   for (int c = 0; c < cells; ++c) {
     const int t = board[static_cast<std::size_t>(c)];
@@ -43,7 +43,7 @@ bool ToHome(int size, std::span<const int16_t> board, std::span<const int16_t> g
 // at the goal both are even.
 bool Reachable(const HomeBoard& b) {
   const int cells = b.n * b.n;
-  std::array<bool, kMaxCells> visited{};
+  std::array<bool, kBoardCapacity> visited{};
   int cycles = 0;
   for (int c = 0; c < cells; ++c) {
     if (visited[static_cast<std::size_t>(c)]) continue;

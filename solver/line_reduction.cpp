@@ -21,7 +21,7 @@ void HomeBoard::Slide(int to, std::vector<int16_t>& moves) {
 
 void Router::NewSearch() {
   if (seen_.empty()) {
-    const auto states = static_cast<std::size_t>(kMaxCells * kMaxCells);
+    const auto states = static_cast<std::size_t>(kBoardCapacity * kBoardCapacity);
     seen_.assign(states, 0);
     closed_.assign(states, 0);
     cost_.assign(states, 0);
@@ -115,14 +115,14 @@ bool Router::Tile(HomeBoard& board, const CellSet& fixed, int label, int target,
   for (std::size_t b = static_cast<std::size_t>(lowest); b < open_.size(); ++b) open_[b].clear();
   if (found == SIZE_MAX) return false;
   // Walk back to the start, then play the blank's moves forwards.
-  std::array<uint8_t, kMaxCells * kMaxCells> path;
+  std::array<uint8_t, kBoardCapacity * kBoardCapacity> path;
   std::size_t length = 0;
   for (std::size_t state = found; state != start;) {
-    const int d = via_[state];
+    const Direction d = via_[state];
     path[length++] = static_cast<uint8_t>(d);
     const int tile = static_cast<int>(state) / cells;
     const int blank = static_cast<int>(state) % cells;
-    const int before = slide::BlankAfter(n, blank, slide::Reverse(d));
+    const int before = slide::BlankAfter(n, blank, OppositeDirection(d));
     state = before == tile ? index(blank, before) : index(tile, before);
   }
   while (length > 0) board.Slide(slide::BlankAfter(n, board.blank, path[--length]), moves);
@@ -153,12 +153,12 @@ bool Router::Blank(HomeBoard& board, const CellSet& fixed, int target,
     }
   }
   if (!found) return false;
-  std::array<uint8_t, kMaxCells> path;
+  std::array<uint8_t, kBoardCapacity> path;
   std::size_t length = 0;
   for (int cell = target; cell != board.blank;) {
-    const int d = via_[static_cast<std::size_t>(cell)];
+    const Direction d = via_[static_cast<std::size_t>(cell)];
     path[length++] = static_cast<uint8_t>(d);
-    cell = slide::BlankAfter(n, cell, slide::Reverse(d));
+    cell = slide::BlankAfter(n, cell, OppositeDirection(d));
   }
   while (length > 0) board.Slide(slide::BlankAfter(n, board.blank, path[--length]), moves);
   return true;
@@ -204,19 +204,19 @@ bool Router::Pair(HomeBoard& board, const CellSet& fixed, int a, int b,
   if (found == UINT32_MAX) return false;
   std::vector<uint8_t> path;
   for (uint32_t state = found; state != start;) {
-    const int d = via[state];
+    const Direction d = via[state];
     path.push_back(static_cast<uint8_t>(d));
     const auto blank = static_cast<int>(state % cells);
     auto pb = static_cast<int>(state / cells % cells);
     auto pa = static_cast<int>(state / cells / cells);
-    const int before = slide::BlankAfter(n, blank, slide::Reverse(d));
+    const int before = slide::BlankAfter(n, blank, OppositeDirection(d));
     if (pa == before) pa = blank;
     if (pb == before) pb = blank;
     state =
         index(static_cast<uint32_t>(pa), static_cast<uint32_t>(pb), static_cast<uint32_t>(before));
   }
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
-    board.Slide(slide::BlankAfter(n, board.blank, *it), moves);
+  for (std::size_t i = path.size(); i-- > 0;)
+    board.Slide(slide::BlankAfter(n, board.blank, path[i]), moves);
   return true;
 }
 

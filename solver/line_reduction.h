@@ -17,26 +17,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/board.h"
 #include "solver/plan_deadline.h"
 
 namespace zq {
-
-inline constexpr int kMaxCells = 100;
 
 // A board as the complete method sees it: cells 0-based, each holding the
 // goal cell of what it holds, so the goal is every cell holding itself.
 struct HomeBoard {
   int n = 0;
-  std::array<uint8_t, kMaxCells> home{};     // cell -> goal cell of its content
-  std::array<uint8_t, kMaxCells> cell_of{};  // goal cell -> the cell holding it
-  int blank = 0;                             // the blank's cell
-  int goal_blank = 0;                        // the blank's goal cell
+  std::array<uint8_t, kBoardCapacity> home{};     // cell -> goal cell of its content
+  std::array<uint8_t, kBoardCapacity> cell_of{};  // goal cell -> the cell holding it
+  int blank = 0;                                  // the blank's cell
+  int goal_blank = 0;                             // the blank's goal cell
 
   // The blank goes to the neighbouring cell `to`; the move is recorded.
   void Slide(int to, std::vector<int16_t>& moves);
 };
 
-using CellSet = std::bitset<kMaxCells>;
+using CellSet = std::bitset<kBoardCapacity>;
 
 // Shortest routes for one number, or for the blank alone, around the cells
 // that must stay as they are. Keeps its work space between searches.

@@ -216,7 +216,7 @@ int OptimalSearch::Bound(const Bounds& b) const {
 void OptimalSearch::ListChildren(int depth) {
   const auto d = static_cast<std::size_t>(depth);
   int count = 0;
-  const int back = depth > 0 ? slide::Reverse(path_[d - 1]) : 0;
+  const int back = depth > 0 ? OppositeDirection(path_[d - 1]) : 0;
   for (int direction = 1; direction <= 4; ++direction) {
     const int to = blank_to_[static_cast<std::size_t>(blank_)][static_cast<std::size_t>(direction)];
     if (to < 0 || direction == back) continue;
@@ -345,7 +345,7 @@ bool OptimalSearch::Step(const PlanDeadline& deadline) {
         continue;
       }
       Slide(blank_to_[static_cast<std::size_t>(blank_)]
-                     [static_cast<std::size_t>(slide::Reverse(path_[dd - 1]))]);
+                     [static_cast<std::size_t>(OppositeDirection(path_[dd - 1]))]);
       depth_ = d - 1;
       continue;
     }

@@ -1,17 +1,14 @@
 // Moves on an n x n board as the complete method sees them: cells 0-based,
-// row by row from the top left, and a move named by the way the moving
-// number travels (1 Up, 2 Right, 3 Down, 4 Left), so the blank goes the
-// other way: Up takes the number below the blank, Right the one to its left.
+// row by row from the top left, and a move named by core's directions (the
+// way the moving number travels), so the blank goes the other way: Up takes
+// the number below the blank, Right the one to its left.
 #pragma once
 
 #include <cstdint>
 
-namespace zq::slide {
+#include "core/board.h"
 
-inline constexpr int16_t kUp = 1;
-inline constexpr int16_t kRight = 2;
-inline constexpr int16_t kDown = 3;
-inline constexpr int16_t kLeft = 4;
+namespace zq::slide {
 
 // The blank's cell after `direction`, or -1 when the move is not legal.
 constexpr int BlankAfter(int n, int blank, int direction) {
@@ -30,17 +27,11 @@ constexpr int BlankAfter(int n, int blank, int direction) {
 }
 
 // The move that takes the blank from `from` to the neighbouring cell `to`.
-constexpr int16_t DirectionBetween(int n, int from, int to) {
+constexpr Direction DirectionBetween(int n, int from, int to) {
   if (to == from + n) return kUp;
   if (to == from - n) return kDown;
   if (to == from - 1) return kRight;
   return kLeft;
-}
-
-// 1 <-> 3, 2 <-> 4; anything else gives 0.
-constexpr int16_t Reverse(int direction) {
-  return direction >= 1 && direction <= 4 ? static_cast<int16_t>((direction + 1) % 4 + 1)
-                                          : int16_t{0};
 }
 
 }  // namespace zq::slide

@@ -98,7 +98,11 @@ struct SearchStep {
 void StartSearch(ComputerSearch& search, const BoardState& play, const BoardState& goal,
                  Direction forbidden, MoveQueue& queue_1, MoveQueue& queue_2);
 // Decides the next step: the goal tests, the cycle check, the scores and the
-// two picks. Changes nothing the caller's replay reads.
+// two picks. It records what deciding saw (the step count, the cycle
+// detector's record of the state, the stop at the goal): the detector's
+// check is its record, and a step is counted where it is decided. The
+// boards, the queues and the forbidden moves, all that the caller's replay
+// and AdvanceSearch read, it leaves alone.
 SearchStep NextSearchStep(ComputerSearch& search);
 // Carries a step out once the caller has played `replay_branch`'s queue:
 // the other queue is thrown away, the boards copied at a commit, and the

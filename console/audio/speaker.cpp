@@ -1,4 +1,4 @@
-// The speaker on SDL's audio device: the square wave is rendered in the
+// The speaker on SDL's audio device: the band-limited square wave is rendered in the
 // audio callback from events the game thread hands over, so a tone can be
 // switched off exactly when it was meant to end (queued audio could not be
 // taken back). The device is opened and closed by a thread of the
@@ -24,10 +24,12 @@ namespace zq {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// 5 ms buffers (a whole number of milliseconds, so drivers that pace
-// themselves in milliseconds keep time), applied three buffers late.
-constexpr int kBufferFrames = 240;
+// The latency is three buffers: 5 ms ones (a whole number of milliseconds,
+// so drivers that pace themselves in milliseconds keep time).
 constexpr int kLatencyBuffers = 3;
+constexpr int kBufferFrames =
+    static_cast<int>(kSampleRate * kSpeakerLatencyMillis / kLatencyBuffers / 1000);
+static_assert(kBufferFrames * kLatencyBuffers * 1000 == kSampleRate * kSpeakerLatencyMillis);
 // An open device costs a wake-up of its thread every buffer even in
 // silence; after this long without a sound it is closed.
 constexpr Millis kCloseAfterSilence = 1000;
@@ -214,7 +216,7 @@ class DeviceSpeaker final : public Speaker {
     SquareWave::Params params;
     params.sample_rate = have.freq;
     params.latency_frames = kLatencyBuffers * have.samples;
-    params.ramp_frames = std::max(have.freq / 1000, 1);
+    params.ramp_frames = std::max(static_cast<int>(have.freq * kSpeakerRampMillis / 1000), 1);
     const char* driver = sdl_->GetCurrentAudioDriver();
     const std::lock_guard<std::mutex> lock(mutex_);
     wave_.emplace(params);

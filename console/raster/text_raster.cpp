@@ -1,6 +1,7 @@
 #include "console/raster/text_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace zq {
@@ -22,7 +23,8 @@ GlyphAtlas::GlyphAtlas(const PsfFont& font) {
       uint8_t bits = 0;
       const int fy = y * font.Height() / kGlyphHeight;
       for (int x = 0; x < kGlyphWidth; ++x) {
-        if (font.Pixel(*glyph, x * font.Width() / kGlyphWidth, fy)) bits |= 0x80 >> x;
+        if (font.Pixel(*glyph, x * font.Width() / kGlyphWidth, fy))
+          bits = static_cast<uint8_t>(bits | (0x80 >> x));
       }
       rows_[static_cast<size_t>(ch)][static_cast<size_t>(y)] = bits;
     }
@@ -68,6 +70,27 @@ std::vector<CellRun> ChangedRuns(const TextScreen& shown, const TextScreen& next
     }
   }
   return runs;
+}
+
+std::vector<CellRun> ShownScreen::ChangedRuns(const TextScreen& next, bool cursor_on) const {
+  const bool cursor_now = cursor_on && next.CursorVisible();
+  std::array<std::pair<int, int>, 2> cursor_cells{};
+  size_t cursor_count = 0;
+  if (cursor_drawn_ &&
+      (!cursor_now || cursor_column_ != next.CursorColumn() || cursor_row_ != next.CursorRow()))
+    cursor_cells[cursor_count++] = {cursor_column_, cursor_row_};
+  if (cursor_now &&
+      (!cursor_drawn_ || cursor_column_ != next.CursorColumn() || cursor_row_ != next.CursorRow()))
+    cursor_cells[cursor_count++] = {next.CursorColumn(), next.CursorRow()};
+  return zq::ChangedRuns(drawn_, next, std::span(cursor_cells.data(), cursor_count));
+}
+
+void ShownScreen::Drawn(const TextScreen& screen, bool cursor_on) {
+  drawn_ = screen;
+  valid_ = true;
+  cursor_drawn_ = cursor_on && screen.CursorVisible();
+  cursor_column_ = screen.CursorColumn();
+  cursor_row_ = screen.CursorRow();
 }
 
 std::vector<CellRun> PaintedRuns(const TextScreen& screen, const GlyphAtlas& atlas,

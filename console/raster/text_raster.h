@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -70,6 +71,46 @@ struct CellRun {
 // as (column, row)). Both screens must have the same width.
 std::vector<CellRun> ChangedRuns(const TextScreen& shown, const TextScreen& next,
                                  std::span<const std::pair<int, int>> cursor_cells);
+// What a display (the window, the page's canvas) shows of the text screen,
+// so that a frame redraws only what changed: the cells and the cursor as
+// last drawn.
+class ShownScreen {
+ public:
+  // Nothing is drawn yet, or `next` has another width: draw it whole.
+  bool NeedsWholeFrame(const TextScreen& next) const {
+    return !valid_ || drawn_.Width() != next.Width();
+  }
+  // The runs to redraw for `next` with the cursor drawn when `cursor_on`
+  // (its phase; the screen's own visibility is applied here): the cells
+  // that changed, and those the cursor left or entered, or blinked in.
+  std::vector<CellRun> ChangedRuns(const TextScreen& next, bool cursor_on) const;
+  // `screen` is now on view, the cursor drawn when `cursor_on`.
+  void Drawn(const TextScreen& screen, bool cursor_on);
+  // Whether the cursor as drawn differs from `cursor_on` for `screen`.
+  bool CursorDiffers(const TextScreen& screen, bool cursor_on) const {
+    return (cursor_on && screen.CursorVisible()) != cursor_drawn_;
+  }
+
+ private:
+  TextScreen drawn_;
+  bool valid_ = false;
+  bool cursor_drawn_ = false;
+  int cursor_column_ = 0;
+  int cursor_row_ = 0;
+};
+
+// The cursor's blink: on, then off, this long each, from time 0.
+inline constexpr int64_t kCursorBlink = 250;
+template <typename Time>
+constexpr bool CursorPhaseOn(Time now) {
+  return static_cast<int64_t>(now / kCursorBlink) % 2 == 0;
+}
+// The time of the blink's next change after `now`.
+inline int64_t NextCursorChange(int64_t now) { return (now / kCursorBlink + 1) * kCursorBlink; }
+inline double NextCursorChange(double now) {
+  return (std::floor(now / kCursorBlink) + 1) * kCursorBlink;
+}
+
 // What a whole frame drawn on black must paint: the runs of cells that are
 // not plain black (a glyph with no pixels, such as the space, on a black
 // background, and not under the shown cursor, `cursor_on`).

@@ -1,40 +1,38 @@
 #include "console/sdl/sdl_keys.h"
 
 #include "console/cp437.h"
+#include "console/keys.h"
 
 namespace zq {
 
 namespace {
 
-KeyEvent Plain(uint8_t code) { return KeyEvent{false, code}; }
-KeyEvent Extended(uint8_t scan) { return KeyEvent{true, scan}; }
-
 // The keypad without Num Lock: the PC gives the codes of the keys printed
-// on it (keypad 5 gives its own scan code, 76).
+// on it (keypad 5 gives its own scan code).
 std::optional<KeyEvent> KeypadWithoutNumLock(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_KP_8:
-      return Extended(72);
+      return ScanKey(kScanUp);
     case SDL_SCANCODE_KP_2:
-      return Extended(80);
+      return ScanKey(kScanDown);
     case SDL_SCANCODE_KP_4:
-      return Extended(75);
+      return ScanKey(kScanLeft);
     case SDL_SCANCODE_KP_6:
-      return Extended(77);
+      return ScanKey(kScanRight);
     case SDL_SCANCODE_KP_7:
-      return Extended(71);
+      return ScanKey(kScanHome);
     case SDL_SCANCODE_KP_1:
-      return Extended(79);
+      return ScanKey(kScanEnd);
     case SDL_SCANCODE_KP_9:
-      return Extended(73);
+      return ScanKey(kScanPageUp);
     case SDL_SCANCODE_KP_3:
-      return Extended(81);
+      return ScanKey(kScanPageDown);
     case SDL_SCANCODE_KP_0:
-      return Extended(82);
+      return ScanKey(kScanInsert);
     case SDL_SCANCODE_KP_PERIOD:
-      return Extended(83);
+      return ScanKey(kScanDelete);
     case SDL_SCANCODE_KP_5:
-      return Extended(76);
+      return ScanKey(kScanKeypadCentre);
     default:
       return std::nullopt;
   }
@@ -62,86 +60,67 @@ std::optional<KeyEvent> KeyForKeyDown(const SDL_Keysym& key) {
     if (key.mod & KMOD_NUM) return std::nullopt;  // the digit comes as text
     return KeypadWithoutNumLock(key.scancode);
   }
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
   switch (key.sym) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
     case SDLK_KP_ENTER:
-      return Plain(13);
+      return PlainKey(kKeyReturn);
     case SDLK_BACKSPACE:
-      return Plain(8);
+      return PlainKey(kKeyBackspace);
     case SDLK_TAB:
-      return Plain(9);
+      return shift ? ScanKey(kScanShiftTab) : PlainKey(kKeyTab);
     case SDLK_ESCAPE:
-      return Plain(27);
+      return PlainKey(kKeyEsc);
     case SDLK_UP:
-      return Extended(72);
+      return ScanKey(kScanUp);
     case SDLK_DOWN:
-      return Extended(80);
+      return ScanKey(kScanDown);
     case SDLK_LEFT:
-      return Extended(75);
+      return ScanKey(kScanLeft);
     case SDLK_RIGHT:
-      return Extended(77);
+      return ScanKey(kScanRight);
     case SDLK_HOME:
-      return Extended(71);
+      return ScanKey(kScanHome);
     case SDLK_END:
-      return Extended(79);
+      return ScanKey(kScanEnd);
     case SDLK_PAGEUP:
-      return Extended(73);
+      return ScanKey(kScanPageUp);
     case SDLK_PAGEDOWN:
-      return Extended(81);
+      return ScanKey(kScanPageDown);
     case SDLK_INSERT:
-      return Extended(82);
+      return ScanKey(kScanInsert);
     case SDLK_DELETE:
-      return Extended(83);
+      return ScanKey(kScanDelete);
     case SDLK_F11:
-      return Extended(133);
+      return ScanKey(FunctionKeyScan(11, shift));
     case SDLK_F12:
-      return Extended(134);
+      return ScanKey(FunctionKeyScan(12, shift));
     default:
       break;
   }
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-    return Extended(static_cast<uint8_t>(59 + (key.sym - SDLK_F1)));
+    return ScanKey(FunctionKeyScan(key.sym - SDLK_F1 + 1, shift));
   }
   // Ctrl with a letter gives no text event; the PC gives the control code.
   const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
   if (ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z && key.sym != SDLK_c) {
-    return Plain(static_cast<uint8_t>(key.sym - SDLK_a + 1));
+    return PlainKey(ControlCode(static_cast<char32_t>(key.sym)));
   }
   return std::nullopt;
 }
 
 void KeysForText(std::string_view utf8, std::vector<KeyEvent>& out) {
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    size_t length = 1;
-    char32_t cp = b;
-    if (b >= 0xF0) {
-      length = 4;
-      cp = b & 0x07;
-    } else if (b >= 0xE0) {
-      length = 3;
-      cp = b & 0x0F;
-    } else if (b >= 0xC0) {
-      length = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0x80) {
-      ++i;  // a stray continuation byte
-      continue;
-    }
-    if (i + length > utf8.size()) break;
-    bool valid = true;
-    for (size_t k = 1; k < length; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + k]);
-      valid = valid && (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += length;
+  while (!utf8.empty()) {
+    const Utf8Character character = DecodeUtf8(utf8);
+    if (character.length == 0) break;  // cut short: nothing more comes
+    utf8.remove_prefix(character.length);
+    if (!character.code_point) continue;
+    const char32_t cp = *character.code_point;
     // Control characters never come as text; the keys that give them are
     // handled as key presses.
-    if (!valid || cp < 0x20 || cp == 0x7F) continue;
-    if (auto byte = UnicodeToCp437(cp)) out.push_back(Plain(*byte));
+    if (cp < 0x20 || cp == 0x7F) continue;
+    if (auto byte = UnicodeToCp437(cp)) out.push_back(PlainKey(*byte));
   }
 }
 

@@ -11,11 +11,12 @@
 
 namespace zq {
 
-// A key press that gives no text: Return, Backspace, Tab, Esc, the arrows,
-// F1-F12, the editing keys and the keypad without Num Lock (with it, the
-// keypad's digits come as text). Printable keys give nothing here; they come
-// as SDL_TEXTINPUT. Ctrl with a letter gives its control code (Ctrl-A is 1),
-// except Ctrl-C, which is the break key (see IsBreakKey).
+// A key press that gives no text: Return, Backspace, Tab (Shift+Tab too),
+// Esc, the arrows, F1-F12 (with Shift too), the editing keys and the keypad
+// without Num Lock (with it, the keypad's digits come as text). Printable
+// keys give nothing here; they come as SDL_TEXTINPUT. Ctrl with a letter
+// gives its control code (Ctrl-A is 1), except Ctrl-C, which is the break
+// key (see IsBreakKey).
 std::optional<KeyEvent> KeyForKeyDown(const SDL_Keysym& key);
 
 // Ctrl-C (or Ctrl-Break): the PC's Ctrl-Break.

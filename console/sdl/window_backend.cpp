@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kFontFiles[] = {"default8x16.psf.gz", "default8x16.psfu.gz",
                                       "default8x16.psf", "Uni2-VGA16.psf.gz"};
 // The PC's keyboard buffer holds 15 keys; a little more does no harm.
-constexpr size_t kMaxQueuedKeys = 64;
 
 std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
   std::string first_error;
@@ -182,8 +181,6 @@ void WindowBackend::CloseWindow() {
 
 Millis WindowBackend::Now() { return SteadyMillis(); }
 
-bool WindowBackend::CursorPhaseOn(Millis now) const { return (now / kCursorBlink) % 2 == 0; }
-
 void WindowBackend::Present(const TextScreen& screen) {
   if (!have_screen_ || screen.Version() != shown_version_) {
     shown_ = screen;
@@ -196,8 +193,7 @@ void WindowBackend::Present(const TextScreen& screen) {
 
 void WindowBackend::MaybeDraw(Millis now, bool force) {
   if (window_ == nullptr || !have_screen_) return;
-  const bool cursor_on = shown_.CursorVisible() && CursorPhaseOn(now);
-  if (cursor_on != drawn_cursor_on_) dirty_ = true;
+  if (drawn_.CursorDiffers(shown_, CursorPhaseOn(now))) dirty_ = true;
   if (resized_) dirty_ = true;
   if (dirty_ && (force || resized_ || now - last_draw_ >= kFrameInterval)) {
     Draw(now);
@@ -214,23 +210,13 @@ void WindowBackend::MaybeDraw(Millis now, bool force) {
 
 void WindowBackend::Draw(Millis now) {
   const bool cursor_on = shown_.CursorVisible() && CursorPhaseOn(now);
-  const bool full = !drawn_valid_ || resized_ || exposed_ || drawn_.Width() != shown_.Width();
-
-  // The cursor's cells change when it moves, shows, hides or blinks.
-  std::array<std::pair<int, int>, 2> cursor_cells{};
-  size_t cursor_count = 0;
-  if (!full && (cursor_on != drawn_cursor_on_ || shown_.CursorColumn() != drawn_cursor_column_ ||
-                shown_.CursorRow() != drawn_cursor_row_)) {
-    cursor_cells = {std::pair{drawn_cursor_column_, drawn_cursor_row_},
-                    std::pair{shown_.CursorColumn(), shown_.CursorRow()}};
-    cursor_count = 2;
-  }
+  const bool full = drawn_.NeedsWholeFrame(shown_) || resized_ || exposed_;
   // A whole frame is drawn on black: only the cells that are not black.
   std::vector<CellRun> runs;
   if (full) {
     runs = PaintedRuns(shown_, *atlas_, cursor_on);
   } else {
-    runs = ChangedRuns(drawn_, shown_, std::span(cursor_cells.data(), cursor_count));
+    runs = drawn_.ChangedRuns(shown_, cursor_on);
   }
   if (x11_) {
     DrawThroughX11(runs, full, cursor_on);
@@ -238,11 +224,7 @@ void WindowBackend::Draw(Millis now) {
     return;
   }
 
-  drawn_ = shown_;
-  drawn_valid_ = true;
-  drawn_cursor_on_ = cursor_on;
-  drawn_cursor_column_ = shown_.CursorColumn();
-  drawn_cursor_row_ = shown_.CursorRow();
+  drawn_.Drawn(shown_, cursor_on);
   resized_ = false;
   exposed_ = false;
   dirty_ = false;
@@ -377,7 +359,7 @@ void WindowBackend::Handle(const SDL_Event& event) {
       } else if (IsBreakKey(key)) {
         break_ = true;
       } else if (auto pc = KeyForKeyDown(key)) {
-        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*pc);
+        if (keys_.size() < kMaxQueuedInputs) keys_.push_back(*pc);
       }
       break;
     }
@@ -389,7 +371,7 @@ void WindowBackend::Handle(const SDL_Event& event) {
       int height = 0;
       if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
       if (event.button.button != SDL_BUTTON_LEFT || !have_screen_ || surface == nullptr ||
-          width <= 0 || height <= 0 || clicks_.size() >= kMaxQueuedKeys)
+          width <= 0 || height <= 0 || clicks_.size() >= kMaxQueuedInputs)
         break;
       if (auto cell = CellAtPixel(shown_.Width(), event.button.x * surface->w / width,
                                   event.button.y * surface->h / height, surface->w, surface->h))
@@ -403,7 +385,7 @@ void WindowBackend::Handle(const SDL_Event& event) {
       std::vector<KeyEvent> typed;
       KeysForText(event.text.text, typed);
       for (const KeyEvent& key : typed) {
-        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
+        if (keys_.size() < kMaxQueuedInputs) keys_.push_back(key);
       }
       break;
     }
@@ -484,8 +466,7 @@ void WindowBackend::Pump(Millis timeout) {
 Millis WindowBackend::NextWake(Millis now, Millis until) const {
   Millis wake = until;
   if (dirty_) wake = std::min(wake, last_draw_ + kFrameInterval);
-  if (have_screen_ && shown_.CursorVisible())
-    wake = std::min(wake, (now / kCursorBlink + 1) * kCursorBlink);
+  if (have_screen_ && shown_.CursorVisible()) wake = std::min(wake, NextCursorChange(now));
   return std::max(wake, now);
 }
 

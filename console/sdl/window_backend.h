@@ -58,7 +58,6 @@ class WindowBackend : public Backend {
   std::optional<Millis> FirstFrameAt() const { return first_frame_at_; }
 
   static constexpr Millis kFrameInterval = 10;
-  static constexpr Millis kCursorBlink = 250;  // on, then off, this long each
 
  private:
   WindowBackend() = default;
@@ -67,7 +66,6 @@ class WindowBackend : public Backend {
   bool ReadEvents();
   bool TakeEvents();
   void Handle(const SDL_Event& event);
-  bool CursorPhaseOn(Millis now) const;
   Millis NextWake(Millis now, Millis until) const;
   void MaybeDraw(Millis now, bool force);
   void Draw(Millis now);
@@ -94,11 +92,7 @@ class WindowBackend : public Backend {
   bool dirty_ = false;  // shown_ (or the cursor's blink) differs from the window
 
   // What the window shows, so a frame redraws only the cells that changed.
-  TextScreen drawn_;
-  bool drawn_valid_ = false;
-  bool drawn_cursor_on_ = false;  // the cursor as drawn (visible and in its on phase)
-  int drawn_cursor_column_ = 0;
-  int drawn_cursor_row_ = 0;
+  ShownScreen drawn_;
   bool resized_ = false;  // the window's surface is new: draw everything
   bool exposed_ = false;  // the window lost its contents: show the surface again
   Millis last_draw_ = -1'000'000;

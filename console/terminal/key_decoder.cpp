@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 
 namespace zq::terminal {
 
@@ -10,90 +11,96 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-constexpr KeyEvent Plain(uint8_t code) { return KeyEvent{false, code}; }
-constexpr KeyEvent Scan(uint8_t code) { return KeyEvent{true, code}; }
+constexpr KeyEvent Plain(uint8_t code) { return PlainKey(code); }
+constexpr KeyEvent Scan(uint8_t code) { return ScanKey(code); }
 
 constexpr KeyCapability kKeyCapabilities[] = {
     // The cursor keys; shifted ones give the same scan codes on the PC.
-    {"kcuu1", Scan(72)},
-    {"kri", Scan(72)},
-    {"kcud1", Scan(80)},
-    {"kind", Scan(80)},
-    {"kcub1", Scan(75)},
-    {"kLFT", Scan(75)},
-    {"kcuf1", Scan(77)},
-    {"kRIT", Scan(77)},
-    // F1-F10 are scan codes 59-68 and F11/F12 133/134. Terminals in xterm's
-    // tradition report Shift-F1..F12 as F13..F24; the PC gives those 84-93,
-    // 135 and 136.
-    {"kf1", Scan(59)},
-    {"kf2", Scan(60)},
-    {"kf3", Scan(61)},
-    {"kf4", Scan(62)},
-    {"kf5", Scan(63)},
-    {"kf6", Scan(64)},
-    {"kf7", Scan(65)},
-    {"kf8", Scan(66)},
-    {"kf9", Scan(67)},
-    {"kf10", Scan(68)},
-    {"kf11", Scan(133)},
-    {"kf12", Scan(134)},
-    {"kf13", Scan(84)},
-    {"kf14", Scan(85)},
-    {"kf15", Scan(86)},
-    {"kf16", Scan(87)},
-    {"kf17", Scan(88)},
-    {"kf18", Scan(89)},
-    {"kf19", Scan(90)},
-    {"kf20", Scan(91)},
-    {"kf21", Scan(92)},
-    {"kf22", Scan(93)},
-    {"kf23", Scan(135)},
-    {"kf24", Scan(136)},
+    {"kcuu1", Scan(kScanUp)},
+    {"kri", Scan(kScanUp)},
+    {"kcud1", Scan(kScanDown)},
+    {"kind", Scan(kScanDown)},
+    {"kcub1", Scan(kScanLeft)},
+    {"kLFT", Scan(kScanLeft)},
+    {"kcuf1", Scan(kScanRight)},
+    {"kRIT", Scan(kScanRight)},
+    // F1-F12, and Shift with them: terminals in xterm's tradition report
+    // Shift-F1..F12 as F13..F24.
+    {"kf1", Scan(kScanF1)},
+    {"kf2", Scan(kScanF2)},
+    {"kf3", Scan(kScanF3)},
+    {"kf4", Scan(kScanF4)},
+    {"kf5", Scan(kScanF5)},
+    {"kf6", Scan(kScanF6)},
+    {"kf7", Scan(kScanF7)},
+    {"kf8", Scan(kScanF8)},
+    {"kf9", Scan(kScanF9)},
+    {"kf10", Scan(kScanF10)},
+    {"kf11", Scan(kScanF11)},
+    {"kf12", Scan(kScanF12)},
+    {"kf13", Scan(FunctionKeyScan(1, true))},
+    {"kf14", Scan(FunctionKeyScan(2, true))},
+    {"kf15", Scan(FunctionKeyScan(3, true))},
+    {"kf16", Scan(FunctionKeyScan(4, true))},
+    {"kf17", Scan(FunctionKeyScan(5, true))},
+    {"kf18", Scan(FunctionKeyScan(6, true))},
+    {"kf19", Scan(FunctionKeyScan(7, true))},
+    {"kf20", Scan(FunctionKeyScan(8, true))},
+    {"kf21", Scan(FunctionKeyScan(9, true))},
+    {"kf22", Scan(FunctionKeyScan(10, true))},
+    {"kf23", Scan(kScanShiftF11)},
+    {"kf24", Scan(kScanShiftF12)},
     // The editing keys and the keypad's corners and centre.
-    {"khome", Scan(71)},
-    {"kHOM", Scan(71)},
-    {"ka1", Scan(71)},
-    {"kfnd", Scan(71)},  // what some descriptions call ESC [ 1 ~
-    {"kend", Scan(79)},
-    {"kEND", Scan(79)},
-    {"kc1", Scan(79)},
-    {"kslt", Scan(79)},  // ESC [ 4 ~ on the same descriptions
-    {"kpp", Scan(73)},
-    {"kPRV", Scan(73)},
-    {"ka3", Scan(73)},
-    {"knp", Scan(81)},
-    {"kNXT", Scan(81)},
-    {"kc3", Scan(81)},
-    {"kb2", Scan(76)},
-    {"kich1", Scan(82)},
-    {"kIC", Scan(82)},
-    {"kdch1", Scan(83)},
-    {"kDC", Scan(83)},
-    {"kcbt", Scan(15)},
-    {"kent", Plain(13)},
-    {"kbs", Plain(8)},
+    {"khome", Scan(kScanHome)},
+    {"kHOM", Scan(kScanHome)},
+    {"ka1", Scan(kScanHome)},
+    {"kfnd", Scan(kScanHome)},  // what some descriptions call ESC [ 1 ~
+    {"kend", Scan(kScanEnd)},
+    {"kEND", Scan(kScanEnd)},
+    {"kc1", Scan(kScanEnd)},
+    {"kslt", Scan(kScanEnd)},  // ESC [ 4 ~ on the same descriptions
+    {"kpp", Scan(kScanPageUp)},
+    {"kPRV", Scan(kScanPageUp)},
+    {"ka3", Scan(kScanPageUp)},
+    {"knp", Scan(kScanPageDown)},
+    {"kNXT", Scan(kScanPageDown)},
+    {"kc3", Scan(kScanPageDown)},
+    {"kb2", Scan(kScanKeypadCentre)},
+    {"kich1", Scan(kScanInsert)},
+    {"kIC", Scan(kScanInsert)},
+    {"kdch1", Scan(kScanDelete)},
+    {"kDC", Scan(kScanDelete)},
+    {"kcbt", Scan(kScanShiftTab)},
+    {"kent", Plain(kKeyReturn)},
+    {"kbs", Plain(kKeyBackspace)},
 };
 
 // Sequences that terminals send when the terminal description in TERM does
 // not match them.
 const KeySequence kFallbackKeys[] = {
-    {"\033[A", Scan(72)},   {"\033[B", Scan(80)},    {"\033[C", Scan(77)},
-    {"\033[D", Scan(75)},   {"\033OA", Scan(72)},    {"\033OB", Scan(80)},
-    {"\033OC", Scan(77)},   {"\033OD", Scan(75)},    {"\033[H", Scan(71)},
-    {"\033[F", Scan(79)},   {"\033OH", Scan(71)},    {"\033OF", Scan(79)},
-    {"\033[1~", Scan(71)},  {"\033[4~", Scan(79)},   {"\033[7~", Scan(71)},
-    {"\033[8~", Scan(79)},  {"\033[2~", Scan(82)},   {"\033[3~", Scan(83)},
-    {"\033[5~", Scan(73)},  {"\033[6~", Scan(81)},   {"\033[E", Scan(76)},
-    {"\033OE", Scan(76)},   {"\033[G", Scan(76)},    {"\033OM", Plain(13)},
-    {"\033OP", Scan(59)},   {"\033OQ", Scan(60)},    {"\033OR", Scan(61)},
-    {"\033OS", Scan(62)},   {"\033[11~", Scan(59)},  {"\033[12~", Scan(60)},
-    {"\033[13~", Scan(61)}, {"\033[14~", Scan(62)},  {"\033[[A", Scan(59)},
-    {"\033[[B", Scan(60)},  {"\033[[C", Scan(61)},   {"\033[[D", Scan(62)},
-    {"\033[[E", Scan(63)},  {"\033[15~", Scan(63)},  {"\033[17~", Scan(64)},
-    {"\033[18~", Scan(65)}, {"\033[19~", Scan(66)},  {"\033[20~", Scan(67)},
-    {"\033[21~", Scan(68)}, {"\033[23~", Scan(133)}, {"\033[24~", Scan(134)},
-    {"\033[Z", Scan(15)},
+    {"\033[A", Scan(kScanUp)},           {"\033[B", Scan(kScanDown)},
+    {"\033[C", Scan(kScanRight)},        {"\033[D", Scan(kScanLeft)},
+    {"\033OA", Scan(kScanUp)},           {"\033OB", Scan(kScanDown)},
+    {"\033OC", Scan(kScanRight)},        {"\033OD", Scan(kScanLeft)},
+    {"\033[H", Scan(kScanHome)},         {"\033[F", Scan(kScanEnd)},
+    {"\033OH", Scan(kScanHome)},         {"\033OF", Scan(kScanEnd)},
+    {"\033[1~", Scan(kScanHome)},        {"\033[4~", Scan(kScanEnd)},
+    {"\033[7~", Scan(kScanHome)},        {"\033[8~", Scan(kScanEnd)},
+    {"\033[2~", Scan(kScanInsert)},      {"\033[3~", Scan(kScanDelete)},
+    {"\033[5~", Scan(kScanPageUp)},      {"\033[6~", Scan(kScanPageDown)},
+    {"\033[E", Scan(kScanKeypadCentre)}, {"\033OE", Scan(kScanKeypadCentre)},
+    {"\033[G", Scan(kScanKeypadCentre)}, {"\033OM", Plain(kKeyReturn)},
+    {"\033OP", Scan(kScanF1)},           {"\033OQ", Scan(kScanF2)},
+    {"\033OR", Scan(kScanF3)},           {"\033OS", Scan(kScanF4)},
+    {"\033[11~", Scan(kScanF1)},         {"\033[12~", Scan(kScanF2)},
+    {"\033[13~", Scan(kScanF3)},         {"\033[14~", Scan(kScanF4)},
+    {"\033[[A", Scan(kScanF1)},          {"\033[[B", Scan(kScanF2)},
+    {"\033[[C", Scan(kScanF3)},          {"\033[[D", Scan(kScanF4)},
+    {"\033[[E", Scan(kScanF5)},          {"\033[15~", Scan(kScanF5)},
+    {"\033[17~", Scan(kScanF6)},         {"\033[18~", Scan(kScanF7)},
+    {"\033[19~", Scan(kScanF8)},         {"\033[20~", Scan(kScanF9)},
+    {"\033[21~", Scan(kScanF10)},        {"\033[23~", Scan(kScanF11)},
+    {"\033[24~", Scan(kScanF12)},        {"\033[Z", Scan(kScanShiftTab)},
 };
 
 // ESC O <final> from the keypad in application mode (VT100, xterm): the
@@ -151,15 +158,6 @@ constexpr int kWheelOrExtraBits = 0x40 | 0x80;
 
 bool IsLeftPress(int buttons) {
   return (buttons & kButtonBits) == 0 && (buttons & (kMotionBit | kWheelOrExtraBits)) == 0;
-}
-
-// The length of a UTF-8 sequence from its first byte; 0 for a byte that
-// cannot start one.
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
 }
 
 }  // namespace
@@ -258,12 +256,12 @@ size_t KeyDecoder::MouseReport(std::optional<Click>& click) {
     size_t length = 1;
     value = lead;
     if (mouse_ == MouseCoordinates::kUtf8 && lead >= 0x80) {
-      length = Utf8Length(lead);
-      if (length == 0) length = 1;
-      if (at + length > pending_.size()) return 0;
-      value = lead & (0x7F >> length);
-      for (size_t i = 1; i < length; ++i)
-        value = (value << 6) | (static_cast<uint8_t>(pending_[at + i]) & 0x3F);
+      const Utf8Character character = DecodeUtf8(std::string_view(pending_).substr(at));
+      if (character.length == 0) return 0;
+      length = character.length;
+      // Not a character: the byte stands for itself, as a terminal that
+      // sends bytes would mean it.
+      if (character.code_point) value = static_cast<int>(*character.code_point);
     }
     value -= 32;
     at += length;
@@ -273,9 +271,9 @@ size_t KeyDecoder::MouseReport(std::optional<Click>& click) {
 }
 
 std::optional<KeyEvent> KeyDecoder::Character(char32_t c) const {
-  if (c == 0) return std::nullopt;  // NUL would read as an extended-key prefix
-  if (c == '\n') return Plain(13);  // Return, where the terminal sends LF
-  if (c == 0x7F) return Plain(8);   // the Backspace key of most terminals
+  if (c == 0) return std::nullopt;             // NUL would read as an extended-key prefix
+  if (c == '\n') return Plain(kKeyReturn);     // Return, where the terminal sends LF
+  if (c == 0x7F) return Plain(kKeyBackspace);  // the Backspace key of most terminals
   if (c < 0x80) return Plain(static_cast<uint8_t>(c));
   if (auto cp = UnicodeToCp437(c)) return Plain(*cp);
   return std::nullopt;
@@ -319,7 +317,7 @@ std::optional<Input> KeyDecoder::Take(Millis waited) {
       if (pending_.size() == 1) {
         if (!timed_out) return std::nullopt;
         Drop(1);
-        return Plain(27);
+        return Plain(kKeyEsc);
       }
       const char second = pending_[1];
       if (MouseReportHeld()) {
@@ -355,7 +353,7 @@ std::optional<Input> KeyDecoder::Take(Millis waited) {
       }
       // Esc, then another key (or Alt with it): the Esc first.
       Drop(1);
-      return Plain(27);
+      return Plain(kKeyEsc);
     }
     if (lead < 0x80 || single_byte_) {
       Drop(1);
@@ -363,29 +361,15 @@ std::optional<Input> KeyDecoder::Take(Millis waited) {
       if (auto key = Character(c)) return key;
       continue;
     }
-    const size_t length = Utf8Length(lead);
-    if (length == 0) {
-      Drop(1);
-      continue;
-    }
-    if (pending_.size() < length) {
+    const Utf8Character character = DecodeUtf8(pending_);
+    if (character.length == 0) {  // cut short: the rest may come
       if (!timed_out) return std::nullopt;
       Drop(1);
       continue;
     }
-    char32_t c = lead & (0x7F >> length);
-    bool valid = true;
-    for (size_t i = 1; i < length; ++i) {
-      const auto b = static_cast<uint8_t>(pending_[i]);
-      valid = valid && (b & 0xC0) == 0x80;
-      c = (c << 6) | (b & 0x3F);
-    }
-    if (!valid) {
-      Drop(1);
-      continue;
-    }
-    Drop(length);
-    if (auto key = Character(c)) return key;
+    Drop(character.length);
+    if (!character.code_point) continue;
+    if (auto key = Character(*character.code_point)) return key;
   }
   return std::nullopt;
 }

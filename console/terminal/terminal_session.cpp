@@ -273,7 +273,10 @@ bool Store(char* buffer, size_t capacity, size_t& length, std::string_view text)
 
 const char* RawString(const char* name) {
   const char* cap = tigetstr(name);
-  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return nullptr;
+  // curses says "not a string capability" with the address -1.
+  if (cap == nullptr ||
+      cap == reinterpret_cast<const char*>(-1))  // NOLINT(performance-no-int-to-ptr)
+    return nullptr;
   return cap;
 }
 

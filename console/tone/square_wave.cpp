@@ -9,6 +9,16 @@ namespace zq {
 
 namespace {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr double kPi = 3.14159265358979323846;
+// The lowest tone the console sounds, which needs the most harmonics.
+constexpr int kLowestTone = 19;
+// Harmonics above this share of half the rate fade out toward it, so that a
+// change of frequency that takes one over the top does not make it vanish
+// in a step (a click).
+constexpr double kTaperFrom = 0.9;
+// Every tone starts at the crest of its wave, in the middle of the square's
+// high half: its first frame is not a zero.
+constexpr double kStartPhase = 0.25;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -20,7 +30,70 @@ SquareWave::SquareWave(Params params) : params_(params) {
   params_.sample_rate = std::max(params_.sample_rate, 1000);
   params_.latency_frames = std::max(params_.latency_frames, 0);
   params_.ramp_frames = std::max(params_.ramp_frames, 1);
+  // The audio thread never allocates: room for the lowest tone's harmonics.
+  harmonics_.reserve(static_cast<size_t>(params_.sample_rate / 2 / kLowestTone / 2 + 1));
+  phase_ = kStartPhase;
   UpdateLookAhead();
+}
+
+// The square's Fourier series, 4/pi (sin x + sin 3x / 3 + sin 5x / 5 + ...),
+// up to half the rate and scaled so that the fundamental has the speaker's
+// amplitude. Its partial sums never reach beyond the fundamental's crest,
+// so the ringing of the edges stays within the amplitude too.
+void SquareWave::SetVoice(int frequency) {
+  voice_ = frequency;
+  harmonics_.clear();
+  const double nyquist = params_.sample_rate / 2.0;
+  for (int k = 1; static_cast<double>(k) * frequency < nyquist; k += 2) {
+    if (harmonics_.size() == harmonics_.capacity()) break;  // below the lowest tone
+    const double x = static_cast<double>(k) * frequency / nyquist;
+    double weight = 1.0;
+    if (k > 1 && x > kTaperFrom) {
+      const double c = std::cos(kPi / 2 * (x - kTaperFrom) / (1.0 - kTaperFrom));
+      weight = c * c;
+    }
+    harmonics_.push_back(params_.amplitude * weight / k);
+  }
+}
+
+// The frames of a buffer that sound, waiting for the wave: where each goes,
+// its phase and its gain. Worked out together, so that the harmonics of
+// many frames are summed side by side.
+struct SquareWave::Batch {
+  static constexpr size_t kSize = 32;
+  int16_t* to[kSize] = {};
+  double phase[kSize] = {};
+  double gain[kSize] = {};
+  size_t count = 0;
+};
+
+// sin kx for the odd k by the recurrence sin (k + 2)x = 2 cos 2x sin kx -
+// sin (k - 2)x: one sine per frame, whatever the number of harmonics.
+void SquareWave::Flush(Batch& batch) const {
+  if (batch.count == 0) return;
+  constexpr size_t n = Batch::kSize;  // a fixed count, whole lanes for the compiler
+  double twice_cos2[n], previous[n], current[n], value[n];
+  const double fundamental = harmonics_.empty() ? 0.0 : harmonics_[0];
+  for (size_t j = 0; j < n; ++j) {
+    const double s1 = std::sin(2 * kPi * batch.phase[j]);
+    twice_cos2[j] = 2.0 - 4.0 * s1 * s1;
+    previous[j] = -s1;
+    current[j] = s1;
+    value[j] = fundamental * s1;
+  }
+  for (size_t i = 1; i < harmonics_.size(); ++i) {
+    const double weight = harmonics_[i];
+    for (size_t j = 0; j < n; ++j) {
+      const double next = twice_cos2[j] * current[j] - previous[j];
+      previous[j] = current[j];
+      current[j] = next;
+      value[j] += weight * next;
+    }
+  }
+  for (size_t j = 0; j < batch.count; ++j) {
+    *batch.to[j] = static_cast<int16_t>(std::lround(value[j] * batch.gain[j]));
+  }
+  batch.count = 0;
 }
 
 int64_t SquareWave::FrameOf(Millis at) const { return MillisToFrames(at) + shift_; }
@@ -91,6 +164,7 @@ void SquareWave::Render(std::span<int16_t> out, double now) {
   TrackClock(now);
   UpdateLookAhead();
   const int ramp = params_.ramp_frames;
+  Batch batch;
   for (int16_t& sample : out) {
     while (!pending_.empty() && next_frame_ <= position_) {
       const bool was_off = frequency_ == 0 && gain_ == 0;
@@ -118,15 +192,23 @@ void SquareWave::Render(std::span<int16_t> out, double now) {
     if (gain_ == 0 || sounding_ == 0) {
       sample = 0;
       sounding_ = (frequency_ != 0) ? frequency_ : 0;
-      phase_ = 0.0;  // every tone starts at the same point of its wave
+      phase_ = kStartPhase;  // every tone starts at the same point of its wave
     } else {
-      const int level = params_.amplitude * gain_ / ramp;
-      sample = static_cast<int16_t>(phase_ < 0.5 ? level : -level);
+      // A change of frequency keeps the phase: the wave goes on without a step.
+      if (sounding_ != voice_) {
+        Flush(batch);
+        SetVoice(sounding_);
+      }
+      batch.to[batch.count] = &sample;
+      batch.phase[batch.count] = phase_;
+      batch.gain[batch.count] = static_cast<double>(gain_) / ramp;
+      if (++batch.count == Batch::kSize) Flush(batch);
       phase_ += static_cast<double>(sounding_) / params_.sample_rate;
       phase_ -= std::floor(phase_);
     }
     ++position_;
   }
+  Flush(batch);
 }
 
 }  // namespace zq

@@ -16,7 +16,7 @@ CanvasFrame::CanvasFrame(const GlyphAtlas& atlas)
       pixels_(static_cast<size_t>(kRasterWidth) * kRasterHeight, CanvasPixel(0)) {}
 
 std::optional<PixelRect> CanvasFrame::Update(const TextScreen& screen, bool cursor_on) {
-  const bool full = !valid_ || drawn_.Width() != screen.Width();
+  const bool full = shown_.NeedsWholeFrame(screen);
   const bool cursor_now = cursor_on && screen.CursorVisible();
   const PixelTarget target{pixels_.data(), kRasterWidth, kRasterWidth, kRasterHeight, palette_};
   int left = kRasterWidth, top = kRasterHeight, right = 0, bottom = 0;
@@ -28,24 +28,14 @@ std::optional<PixelRect> CanvasFrame::Update(const TextScreen& screen, bool curs
     right = std::max(right, area.x + area.w);
     bottom = std::max(bottom, area.y + area.h);
   };
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= screen.Width(); ++column) {
-      if (full || !(screen.At(column, row) == drawn_.At(column, row))) draw(column, row);
-    }
+  if (full) {
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= screen.Width(); ++column) draw(column, row);
+  } else {
+    for (const CellRun& run : shown_.ChangedRuns(screen, cursor_on))
+      for (int column = run.first; column <= run.last; ++column) draw(column, run.row);
   }
-  // The cell the cursor left, and the one it is in now, when either changed.
-  const bool cursor_moved =
-      cursor_now != cursor_drawn_ || (cursor_now && (cursor_column_ != screen.CursorColumn() ||
-                                                     cursor_row_ != screen.CursorRow()));
-  if (!full && cursor_moved) {
-    if (cursor_drawn_ && cursor_column_ <= screen.Width()) draw(cursor_column_, cursor_row_);
-    if (cursor_now) draw(screen.CursorColumn(), screen.CursorRow());
-  }
-  drawn_ = screen;
-  valid_ = true;
-  cursor_drawn_ = cursor_now;
-  cursor_column_ = screen.CursorColumn();
-  cursor_row_ = screen.CursorRow();
+  shown_.Drawn(screen, cursor_on);
   if (right <= left) return std::nullopt;
   return PixelRect{left, top, right - left, bottom - top};
 }

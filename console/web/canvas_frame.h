@@ -45,11 +45,7 @@ class CanvasFrame {
   const GlyphAtlas& atlas_;
   std::array<uint32_t, 16> palette_;
   std::vector<uint32_t> pixels_;
-  TextScreen drawn_;
-  bool valid_ = false;
-  bool cursor_drawn_ = false;
-  int cursor_column_ = 0;
-  int cursor_row_ = 0;
+  ShownScreen shown_;
 };
 
 }  // namespace zq

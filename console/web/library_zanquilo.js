@@ -22,6 +22,15 @@ var ZanquiloPage = {
     channel: null,
     resume: null,
     audio: null,
+    // The speaker's level (the fundamental's amplitude, full scale 1), the
+    // length of its fades in seconds and its latency in ms: the module's,
+    // the same as the window's (zq_page_speaker).
+    level: 0,
+    ramp: 0,
+    latency: 0,
+    wave: null,
+    gestured: false,
+    wanted: false,
     oscillator: null,
     gain: null,
     toneStart: 0,
@@ -69,8 +78,15 @@ var ZanquiloPage = {
       zqPage.scale = scale;
     },
 
-    // Browsers start sound only after a user's gesture: the first key or press.
-    unlockAudio: function() {
+    // Browsers let a page sound only after a user's gesture (a key or a
+    // press). The audio context is made for the first tone that comes after
+    // one, so a game without sound (?nosound) never makes one; a tone that
+    // came before any gesture is lost, and the next gesture makes it.
+    gesture: function() {
+      zqPage.gestured = true;
+      if (zqPage.wanted) zqPage.openAudio();
+    },
+    openAudio: function() {
       if (zqPage.audio) return;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
@@ -79,8 +95,36 @@ var ZanquiloPage = {
       } catch (e) {
         return;
       }
+      // The browser takes some milliseconds to build the wave's tables: now,
+      // before any tone is timed.
+      zqPage.wave = zqPage.makeWave(zqPage.audio);
       if (zqPage.audio.state === 'suspended') zqPage.audio.resume();
       zqPage.idleLater();
+    },
+
+    // The speaker's square wave as the window's: its odd harmonics, the
+    // fundamental at the speaker's level, the others at 1/k of it. The
+    // browser plays a periodic wave band-limited, dropping the harmonics
+    // at or above half its rate: no aliases, and above a third of the rate
+    // a sine.
+    makeWave: function(context) {
+      var count = 4096;  // harmonics enough for 12 Hz at 48 kHz
+      var real = new Float32Array(count), imag = new Float32Array(count);
+      for (var k = 1; k < count; k += 2) imag[k] = 1 / k;
+      return context.createPeriodicWave(real, imag, {disableNormalization: true});
+    },
+    // One tone on a context, from t: the wave through a gain that fades in.
+    voice: function(context, frequency, t) {
+      var oscillator = context.createOscillator();
+      oscillator.setPeriodicWave(context === zqPage.audio ? zqPage.wave : zqPage.makeWave(context));
+      oscillator.frequency.setValueAtTime(frequency, t);
+      var gain = context.createGain();
+      gain.gain.setValueAtTime(0, t);
+      gain.gain.linearRampToValueAtTime(zqPage.level, t + zqPage.ramp);
+      oscillator.connect(gain);
+      gain.connect(context.destination);
+      oscillator.start(t);
+      return {oscillator: oscillator, gain: gain};
     },
 
     // A running context costs its audio thread the same work in silence:
@@ -126,7 +170,7 @@ var ZanquiloPage = {
         zqPage.waiting = [];
         if (!waiting.length) return;
         zqPage.shift = Math.max(audio.currentTime * 1000 - performance.now(),
-                                audio.currentTime * 1000 + 15 - waiting[0][1]);
+                                audio.currentTime * 1000 + zqPage.latency - waiting[0][1]);
         for (var i = 0; i < waiting.length; i++) {
           zqPage.sound(waiting[i][0], Math.max((waiting[i][1] + zqPage.shift) / 1000, audio.currentTime));
         }
@@ -139,26 +183,17 @@ var ZanquiloPage = {
 
     // One square wave at a time, as the PC speaker: an oscillator from each
     // start to the next stop, its frequency changed in place, its edges
-    // softened by a 1 ms fade inside the tone so nothing clicks.
+    // softened by a fade inside the tone so nothing clicks.
     sound: function(frequency, t) {
-      var audio = zqPage.audio;
-      var level = 0.2, ramp = 0.001;
+      var level = zqPage.level, ramp = zqPage.ramp;
       if (frequency > 0) {
         if (zqPage.oscillator) {
           zqPage.oscillator.frequency.setValueAtTime(frequency, t);
           return;
         }
-        var oscillator = audio.createOscillator();
-        oscillator.type = 'square';
-        oscillator.frequency.setValueAtTime(frequency, t);
-        var gain = audio.createGain();
-        gain.gain.setValueAtTime(0, t);
-        gain.gain.linearRampToValueAtTime(level, t + ramp);
-        oscillator.connect(gain);
-        gain.connect(audio.destination);
-        oscillator.start(t);
-        zqPage.oscillator = oscillator;
-        zqPage.gain = gain;
+        var voice = zqPage.voice(zqPage.audio, frequency, t);
+        zqPage.oscillator = voice.oscillator;
+        zqPage.gain = voice.gain;
         zqPage.toneStart = t;
       } else if (zqPage.oscillator) {
         var start = zqPage.toneStart;
@@ -181,12 +216,11 @@ var ZanquiloPage = {
 
     onKeyDown: function(event) {
       if (!zqPage.backend || event.isComposing) return;
-      zqPage.unlockAudio();
+      zqPage.gesture();
       stringToUTF8(event.key || '', zqPage.keyBuffer, zqPage.keyFieldSize);
       stringToUTF8(event.code || '', zqPage.keyBuffer + zqPage.keyFieldSize, zqPage.keyFieldSize);
-      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                      (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0);
-      var answer = _zq_web_key(zqPage.backend, modifiers);
+      var answer = _zq_web_key(zqPage.backend, event.ctrlKey, event.altKey, event.shiftKey,
+                               event.metaKey);
       if (answer & 1) event.preventDefault();
       if (answer & 2) {
         var keys = zqPage.figures.keys;
@@ -201,7 +235,7 @@ var ZanquiloPage = {
     // menu are left to the browser.
     onPointerDown: function(event) {
       if (!zqPage.backend) return;
-      zqPage.unlockAudio();
+      zqPage.gesture();
       var box = zqPage.canvas.getBoundingClientRect();
       _zq_web_press(zqPage.backend, event.button, event.clientX - box.left,
                     event.clientY - box.top, zqPage.ratio, zqPage.scale);
@@ -236,7 +270,16 @@ var ZanquiloPage = {
     window.addEventListener('resize', page.fit);
     page.fit();
     page.figures.draws = new Float64Array(5 * 256);
+    // The speaker's tone on any context (an offline one, to measure it).
+    page.figures.voice = page.voice;
     window.zanquilo = page.figures;
+  },
+
+  zq_page_speaker__deps: ['$zqPage'],
+  zq_page_speaker: function(level, rampSeconds, latencyMilliseconds) {
+    zqPage.level = level;
+    zqPage.ramp = rampSeconds;
+    zqPage.latency = latencyMilliseconds;
   },
 
   zq_page_draw__deps: ['$zqPage'],
@@ -300,6 +343,10 @@ var ZanquiloPage = {
   zq_page_tone__deps: ['$zqPage'],
   zq_page_tone: function(frequency, at) {
     var page = zqPage;
+    if (!page.audio) {
+      page.wanted = true;
+      if (page.gestured) page.openAudio();
+    }
     var audio = page.audio;
     if (!audio) return;  // no key yet: the browser would not let it sound
     clearTimeout(page.idleTimer);

@@ -12,11 +12,6 @@ set(web_dir ${CMAKE_CURRENT_LIST_DIR})
 # Debian's emscripten runs its tools on node, which must find Debian's acorn.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# ProgramExit is thrown through the suspended game loop: emscripten's own
-# exceptions, as wasm exceptions and ASYNCIFY do not go together here.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
 # The font, uncompressed into a source file.
 set(font_source ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
 add_custom_command(

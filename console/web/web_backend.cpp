@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/cp437.h"
+#include "console/program.h"
 #include "console/web/embedded_font.h"
 
 // The page side (library_zanquilo.js).
@@ -17,15 +19,19 @@ void zq_page_sleep(double milliseconds);
 // The same until a key comes, or at most `milliseconds` (none when negative).
 void zq_page_wait_key(double milliseconds);
 void zq_page_tone(int frequency, double at);
+// The speaker's level (full scale 1), fade (s) and latency (ms), as the window's.
+void zq_page_speaker(double level, double ramp_seconds, double latency_milliseconds);
 // Returns the query's length; writes it when `size` holds it and a zero.
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
 
-// Called by the page for every keydown: bit 0 asks it to prevent the
-// browser's own use of the key, bit 1 to wake a waiting program.
-EMSCRIPTEN_KEEPALIVE int zq_web_key(void* backend, int modifiers) {
-  const zq::KeyDecision decision = static_cast<zq::WebBackend*>(backend)->KeyDown(
-      (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0);
+// Called by the page for every keydown, with the modifiers held (each a
+// flag of its own, so the page spells no bit layout): bit 0 of the answer
+// asks it to prevent the browser's own use of the key, bit 1 to wake a
+// waiting program.
+EMSCRIPTEN_KEEPALIVE int zq_web_key(void* backend, int ctrl, int alt, int shift, int meta) {
+  const zq::KeyDecision decision =
+      static_cast<zq::WebBackend*>(backend)->KeyDown(ctrl != 0, alt != 0, shift != 0, meta != 0);
   return (decision.prevent_default ? 1 : 0) | ((decision.key || decision.is_break) ? 2 : 0);
 }
 
@@ -38,10 +44,6 @@ EMSCRIPTEN_KEEPALIVE void zq_web_press(void* backend, int button, double x, doub
 }
 
 namespace zq {
-
-namespace {
-constexpr size_t kMaxQueuedKeys = 64;  // and clicks
-}
 
 std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
   std::unique_ptr<WebBackend> backend(new WebBackend);
@@ -63,6 +65,8 @@ bool WebBackend::Start(std::string& error) {
   frame_ = std::make_unique<CanvasFrame>(*atlas_);
   zq_page_attach(this, frame_->Pixels().data(), kRasterWidth, kRasterHeight, key_buffer_.data(),
                  kKeyFieldSize);
+  zq_page_speaker(kSpeakerAmplitude / 32768.0, static_cast<double>(kSpeakerRampMillis) / 1000.0,
+                  static_cast<double>(kSpeakerLatency));
   last_turn_ = emscripten_get_now();
   return true;
 }
@@ -73,10 +77,6 @@ void WebBackend::Present(const TextScreen& screen) {
   shown_version_ = screen.Version();
   have_screen_ = true;
   dirty_ = true;
-}
-
-bool WebBackend::CursorPhaseOn(double now) const {
-  return static_cast<int64_t>(now / kCursorBlink) % 2 == 0;
 }
 
 void WebBackend::Show(double now) {
@@ -123,7 +123,7 @@ std::optional<KeyEvent> WebBackend::WaitKey() {
   Show(now);
   double limit = -1;  // no limit: the page wakes the program with the key
   if (have_screen_ && shown_.CursorVisible()) {
-    limit = (std::floor(now / kCursorBlink) + 1) * kCursorBlink - now;
+    limit = NextCursorChange(now) - now;
   }
   zq_page_wait_key(limit);
   last_turn_ = emscripten_get_now();
@@ -142,7 +142,7 @@ void WebBackend::SleepUntil(Millis t) {
     }
     double until = static_cast<double>(t);
     if (have_screen_ && shown_.CursorVisible()) {
-      until = std::min(until, (std::floor(now / kCursorBlink) + 1) * kCursorBlink);
+      until = std::min(until, NextCursorChange(now));
     }
     GiveTurn(until - now);
   }
@@ -159,7 +159,7 @@ void WebBackend::Speaker(int frequency, Millis at) {
 }
 
 void WebBackend::Press(const CanvasPress& press) {
-  if (finished_ || !have_screen_ || clicks_.size() >= kMaxQueuedKeys) return;
+  if (finished_ || !have_screen_ || clicks_.size() >= kMaxQueuedInputs) return;
   if (const std::optional<Click> click = ClickForPress(press, shown_.Width()))
     clicks_.push_back(*click);
 }
@@ -184,7 +184,7 @@ KeyDecision WebBackend::KeyDown(bool ctrl, bool alt, bool shift, bool meta) {
   const KeyDecision decision = MapKeyDown(key);
   if (finished_) return KeyDecision{};
   if (decision.is_break) break_ = true;
-  if (decision.key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*decision.key);
+  if (decision.key && keys_.size() < kMaxQueuedInputs) keys_.push_back(*decision.key);
   return decision;
 }
 
@@ -195,18 +195,12 @@ void WebBackend::Finish(const TextScreen& final_screen, int exit_code) {
   shown_.SetCursorVisible(false);  // the program is over: nothing blinks
   dirty_ = true;
   Show(emscripten_get_now());
+  // The lines the native programs leave on standard output, as one line.
   std::string farewell;
   if (exit_code == 0) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      std::string line;
-      for (int column = 1; column <= final_screen.Width(); ++column) {
-        AppendUtf8(line, Cp437ToUnicode(final_screen.At(column, row).ch));
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (line.empty()) continue;
-      if (!farewell.empty()) farewell += ' ';
-      farewell += line;
-    }
+    farewell = ScreenLines(final_screen, false);
+    if (!farewell.empty()) farewell.pop_back();
+    std::replace(farewell.begin(), farewell.end(), '\n', ' ');
   }
   zq_page_finish(farewell.c_str(), exit_code);
 }

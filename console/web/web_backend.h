@@ -2,7 +2,7 @@
 // VGA 8x16 glyphs in the 16 PC colours, keys from the page's keydown
 // events, the clock and the sleeps from the page (the game's blocking loop
 // is kept: ASYNCIFY suspends it while the browser runs), and the speaker as
-// a square wave on WebAudio. Built only for the browser (emscripten); the
+// a band-limited square wave on WebAudio. Built only for the browser (emscripten); the
 // page side is library_zanquilo.js.
 #pragma once
 
@@ -63,14 +63,12 @@ class WebBackend final : public Backend {
   // still give the browser its turn this often, for keys and frames.
   static constexpr Millis kYieldInterval = 10;
   // Speaker events sound this long after their time stamp, as the window's
-  // speaker does (three 5 ms buffers), so their spacing is kept exactly.
-  static constexpr Millis kSpeakerLatency = 15;
-  static constexpr Millis kCursorBlink = 250;  // on, then off, this long each
+  // speaker does, so their spacing is kept exactly.
+  static constexpr Millis kSpeakerLatency = kSpeakerLatencyMillis;
 
  private:
   WebBackend() = default;
   bool Start(std::string& error);
-  bool CursorPhaseOn(double now) const;
   // Draws what changed and hands the speaker events to the page.
   void Show(double now);
   void GiveTurn(double milliseconds);

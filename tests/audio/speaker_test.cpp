@@ -149,10 +149,13 @@ TEST(SpeakerTest, DrainWaitsForTheEndOfTheLastToneOnly) {
 
 TEST(SpeakerTest, DestroyedWhileStillOpening) {
   const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  const size_t threads_before = OtherThreadsBlocked().size();
   for (int i = 0; i < 2; ++i) {
     auto speaker = MakeSpeaker();
     speaker->Event(300, SteadyNow());  // never switched off: the end waits a bounded time
-  }  // each waits for its thread; nothing leaks (checked in the sanitizer build)
+  }                                    // nothing leaks (checked in the sanitizer build)
+  // Each took its threads with it, its own and SDL's audio thread.
+  EXPECT_EQ(OtherThreadsBlocked().size(), threads_before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/screen_services.h"
 #include "console/scripted/scripted_backend.h"
 
@@ -26,7 +27,7 @@ class ConsoleTest : public ::testing::Test {
 // --- keys ---
 
 TEST_F(ConsoleTest, ExtendedKeyComesAsZeroThenItsScanCode) {
-  backend.Extended(72).Key('a').Extended(59);
+  backend.Extended(kScanUp).Key('a').Extended(kScanF1);
   EXPECT_TRUE(con.KeyWaiting());
   EXPECT_EQ(con.GetKey(), 0);
   EXPECT_TRUE(con.KeyWaiting());  // the pending scan code
@@ -320,6 +321,7 @@ std::vector<int> Draws(uint64_t seed, int n, int count) {
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
   std::vector<int> out;
+  out.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) out.push_back(con.RandomBelow(n));
   return out;
 }
@@ -493,7 +495,7 @@ TEST_F(ConsoleTest, BreakAfterTheScriptEndsBeforeTheLingerIsABreak) {
 }
 
 TEST_F(ConsoleTest, BreakBeforeAPendingScanCodeEndsTheProgram) {
-  backend.Extended(72);
+  backend.Extended(kScanUp);
   EXPECT_EQ(con.GetKey(), 0);
   backend.BreakAt(0);
   EXPECT_THROW(con.GetKey(), ProgramExit);

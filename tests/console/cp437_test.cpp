@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace zq {
 namespace {
 
@@ -40,6 +43,49 @@ TEST(Cp437, CodePointsOutsideTheCodePageHaveNoByte) {
   for (char32_t cp : {U'\u20AC', U'\u00C0', U'\u4E2D', U'\u2503', char32_t{0x1F600}, char32_t{0x7F},
                       char32_t{0x1B}, char32_t{0}})
     EXPECT_FALSE(UnicodeToCp437(cp).has_value()) << std::hex << uint32_t{cp};
+}
+
+// The one UTF-8 decoder every back end reads its input with: a character
+// and its length, one byte to pass over where the bytes are not a
+// character, and nothing yet where a correct start is cut short.
+TEST(Utf8, FirstCharacterOfTheText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<char32_t> code_point;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"ASCII", "a", U'a', 1},
+      {"ASCII, more after it", "ab", U'a', 1},
+      {"two bytes",
+       "\xC3\xA9"
+       "x",
+       U'\u00E9', 2},
+      {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3},
+      {"four bytes", "\xF0\x9F\x98\x80", char32_t{0x1F600}, 4},
+      {"the last code point", "\xF4\x8F\xBF\xBF", char32_t{0x10FFFF}, 4},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt, 1},
+      {"a lead byte past F4", "\xF5\x80\x80\x80", std::nullopt, 1},
+      {"a stray continuation byte",
+       "\x80"
+       "a",
+       std::nullopt, 1},
+      {"overlong two bytes", "\xC0\xAF", std::nullopt, 1},
+      {"overlong three bytes", "\xE0\x80\xAF", std::nullopt, 1},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", std::nullopt, 1},
+      {"a surrogate", "\xED\xA0\x80", std::nullopt, 1},
+      {"the last before the surrogates", "\xED\x9F\xBF", U'\uD7FF', 3},
+      {"a continuation missing in the middle", "\xE2\x28\xAC", std::nullopt, 1},
+      {"cut short after the lead", "\xE2", std::nullopt, 0},
+      {"cut short after two of four", "\xF0\x9F", std::nullopt, 0},
+      {"nothing", "", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const Utf8Character got = DecodeUtf8(c.bytes);
+    EXPECT_EQ(got.code_point, c.code_point) << c.name;
+    EXPECT_EQ(got.length, c.length) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/scripted/scripted_backend.h"
+#include "tests/support/scoped_env.h"
 
 namespace zq {
 namespace {
@@ -96,6 +97,27 @@ TEST_F(ProgramTest, TheGameGetsTheCommandLineWords) {
                                                                                               : 1;
   };
   EXPECT_EQ(RunConsoleProgram(backend, {"NoSound", "x"}, game, out), 0);
+}
+
+// The seed a program is given wins over ZANQUILO_SEED, which wins over the
+// time of day: the same seed, the same draws, whichever way it came.
+TEST_F(ProgramTest, TheSeedGivenThenZanquiloSeed) {
+  auto draws = [](Console& con) {
+    con.SeedRandom();
+    int value = 0;
+    for (int i = 0; i < 6; ++i) value = value * 10 + con.RandomBelow(10);
+    return value;
+  };
+  const ScopedEnv seven("ZANQUILO_SEED", "7");
+  FinishingBackend from_env(out);
+  const int seven_draws = RunConsoleProgram(from_env, {}, draws, nullptr);
+  FinishingBackend given(out);
+  EXPECT_EQ(RunConsoleProgram(given, {}, draws, nullptr, 7), seven_draws);
+  FinishingBackend other(out);
+  EXPECT_NE(RunConsoleProgram(other, {}, draws, nullptr, 8), seven_draws);
+  // Without a stream nothing is printed, and the back end is still finished.
+  EXPECT_EQ(std::ftell(out), 0);
+  EXPECT_EQ(other.codes.size(), 1u);
 }
 
 TEST(ScreenLines, NonBlankRowsWithoutTrailingBlanksInUtf8OrAscii) {

@@ -15,10 +15,21 @@
 //   speaker_probe wipe KIND         runs one screen wipe with sound on, as the
 //                                   programs run their last one, and ends at
 //                                   once after it
+//   speaker_probe purity FILE RATE KIND
+//                                   reads that wipe's recording tone by tone:
+//                                   the strongest component of each that is no
+//                                   harmonic, against its fundamental
+//   speaker_probe wipe-cpu KIND RUNS
+//                                   the CPU the speaker's threads take while
+//                                   the wipe plays on an open device, RUNS times
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -28,9 +39,11 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/scripted/scripted_backend.h"
 #include "console/speaker.h"
 #include "game/game_state.h"
 #include "presentation/wipes.h"
+#include "support/spectrum.h"
 
 namespace {
 
@@ -80,14 +93,118 @@ class SpeakerOnlyBackend final : public zq::Backend {
   std::unique_ptr<zq::Speaker> speaker_;
 };
 
-int Wipe(int kind) {
-  SpeakerOnlyBackend backend(zq::MakeSpeaker());
+// One wipe with sound on, on a fresh console seeded as every run of the
+// probe is, so it plays the same tones each time.
+void RunWipe(zq::Backend& backend, int kind) {
   zq::Console con(backend, zq::ConsoleOptions{{}, 1});
   zq::GameState g(con);
   con.SeedRandom();
   con.SetTextMode(1);
   zq::Wipe(g.con, g.fill_string, 0, static_cast<int16_t>(kind), true);
+}
+
+int Wipe(int kind) {
+  SpeakerOnlyBackend backend(zq::MakeSpeaker());
+  RunWipe(backend, kind);
   return 0;  // the speaker goes with the backend, as at the end of a program
+}
+
+std::vector<int16_t> ReadRaw(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<int16_t> s;
+  unsigned char bytes[2];
+  while (in.read(reinterpret_cast<char*>(bytes), 2)) {
+    s.push_back(static_cast<int16_t>(bytes[0] | (bytes[1] << 8)));
+  }
+  return s;
+}
+
+// The wipe's tones, as the scripted console's virtual clock plays them:
+// start and end in ms from the first tone's start, and the frequency.
+struct PlannedTone {
+  zq::Millis start, end;
+  int frequency;
+};
+std::vector<PlannedTone> PlannedTones(int kind) {
+  zq::ScriptedBackend scripted;
+  RunWipe(scripted, kind);
+  std::vector<PlannedTone> tones;
+  const auto& events = scripted.SpeakerEvents();
+  for (const auto& event : events) {
+    // An off and an on at the same moment change the frequency in place.
+    if (!tones.empty() && tones.back().end < 0) tones.back().end = event.at;
+    if (event.frequency != 0) tones.push_back({event.at, -1, event.frequency});
+  }
+  if (tones.empty() || tones.back().end < 0) return {};  // none, or one left sounding
+  const zq::Millis first = tones.front().start;
+  for (PlannedTone& tone : tones) {
+    tone.start -= first;
+    tone.end -= first;
+  }
+  return tones;
+}
+
+// Each tone of the recorded wipe, read inside its own length (away from the
+// fades and the changes of frequency, which are not steady tones).
+int Purity(const char* path, int rate, int kind) {
+  const std::vector<int16_t> s = ReadRaw(path);
+  const auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+  if (first == s.end()) {
+    std::fprintf(stderr, "%s holds no sound\n", path);
+    return 1;
+  }
+  const auto onset = static_cast<size_t>(first - s.begin());
+  const size_t margin = static_cast<size_t>(rate) * 3 / 2000;  // 1.5 ms
+  double worst = -400;
+  for (const PlannedTone& tone : PlannedTones(kind)) {
+    const size_t from = onset + static_cast<size_t>(tone.start * rate / 1000) + margin;
+    const size_t to = onset + static_cast<size_t>(tone.end * rate / 1000) - margin;
+    if (to > s.size() || to < from + static_cast<size_t>(rate / 200)) continue;  // under 5 ms
+    const zq::testing::Purity purity = zq::testing::WindowedPurity(
+        std::span<const int16_t>(s.data() + from, to - from), rate, tone.frequency);
+    const double db = purity.Decibels();
+    std::printf("tone %d Hz %lld ms: fundamental %.0f, strongest other %.1f dB at %.0f Hz\n",
+                tone.frequency, static_cast<long long>(tone.end - tone.start), purity.fundamental,
+                db, purity.other_hz);
+    worst = std::max(worst, db);
+  }
+  std::printf("worst %.1f dB\n", worst);
+  return 0;
+}
+
+// Nanoseconds on a CPU of every thread but the main one: the speaker's own
+// and the audio library's.
+int64_t SpeakerThreadsCpu() {
+  int64_t sum = 0;
+  const std::string main_thread = std::to_string(getpid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == main_thread) continue;
+    std::ifstream in(task.path() / "schedstat");
+    int64_t ns = 0;
+    if (in >> ns) sum += ns;
+  }
+  return sum;
+}
+
+int WipeCpu(int kind, int runs) {
+  auto owned = zq::OpenSpeaker();
+  zq::Speaker& speaker = *owned;
+  std::printf("%s\n", speaker.Description().c_str());
+  SpeakerOnlyBackend backend(std::move(owned));
+  for (int run = 0; run < runs; ++run) {
+    const int64_t cpu0 = SpeakerThreadsCpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    RunWipe(backend, kind);
+    speaker.Drain();  // until its last tone is heard
+    const auto t1 = std::chrono::steady_clock::now();
+    const int64_t cpu1 = SpeakerThreadsCpu();
+    const double wall = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double cpu = static_cast<double>(cpu1 - cpu0) / 1e6;
+    std::printf("wipe %d: %.0f ms, speaker threads %.2f ms of CPU, %.2f %% of one core\n", kind,
+                wall, cpu, 100 * cpu / wall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the device stays open
+  }
+  return 0;
 }
 
 int AfterSilence() {
@@ -152,18 +269,14 @@ int Open() {
 }
 
 int Analyze(const char* path, int rate) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!std::ifstream(path)) {
     std::fprintf(stderr, "cannot read %s\n", path);
     return 1;
   }
-  std::vector<int16_t> s;
-  unsigned char bytes[2];
-  while (in.read(reinterpret_cast<char*>(bytes), 2)) {
-    s.push_back(static_cast<int16_t>(bytes[0] | (bytes[1] << 8)));
-  }
-  // A tone is a run of non-zero samples; a square wave is never zero while
-  // it sounds (resampling may smear it, so a few zeros inside are allowed).
+  const std::vector<int16_t> s = ReadRaw(path);
+  // A tone is a run of non-zero samples; the band-limited wave passes
+  // through zero, and resampling may smear it, so a few zeros inside are
+  // allowed.
   const size_t max_hole = static_cast<size_t>(rate / 2000);
   size_t i = 0;
   while (i < s.size()) {
@@ -202,9 +315,11 @@ int main(int argc, char** argv) {
   if (mode == "silence") return AfterSilence();
   if (mode == "latency" && argc == 3) return Latency(std::atoi(argv[2]));
   if (mode == "wipe" && argc == 3) return Wipe(std::atoi(argv[2]));
+  if (mode == "purity" && argc == 5) return Purity(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "wipe-cpu" && argc == 4) return WipeCpu(std::atoi(argv[2]), std::atoi(argv[3]));
   if (mode == "analyze" && argc == 4) return Analyze(argv[2], std::atoi(argv[3]));
   std::fprintf(stderr,
                "usage: speaker_probe play | open | silence | latency RUNS | wipe KIND | analyze "
-               "FILE RATE\n");
+               "FILE RATE | purity FILE RATE KIND | wipe-cpu KIND RUNS\n");
   return 2;
 }

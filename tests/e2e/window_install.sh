@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing into a scratch prefix puts both programs, the manual page (under
-# both names), the desktop entry and its icon where they belong; the page
+# both names), the desktop entry, its icons and the AppStream metadata where
+# they belong; the page
 # renders without warnings; uninstalling by the manifest removes them all.
 #   usage: window_install.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -30,7 +31,7 @@ check() {
 warnings=$(MANWIDTH=80 man --warnings -l "$source_dir/share/zanquilo.6" 2>&1 >/dev/null)
 check "share/zanquilo.6 renders without warnings${warnings:+: $warnings}" test -z "$warnings"
 page=$(MANWIDTH=80 man -l "$source_dir/share/zanquilo.6" 2>/dev/null)
-for word in NoSound Practice ZANQUILO_SEED SDL_AUDIODRIVER TERM zanquilo-window F6 Alt+Return; do
+for word in NoSound Practice --help --version ZANQUILO_SEED SDL_AUDIODRIVER TERM zanquilo-window F6 Alt+Return; do
   check "the page mentions $word" grep -q -- "$word" <<<"$page"
 done
 
@@ -38,7 +39,8 @@ cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1
 check "cmake --install succeeds" test $? -eq 0
 rm -f "$prefix.log"
 for file in bin/zanquilo bin/zanquilo-window share/man/man6/zanquilo.6 share/man/man6/zanquilo-window.6 \
-            share/applications/zanquilo.desktop share/icons/hicolor/scalable/apps/zanquilo.svg; do
+            share/applications/zanquilo.desktop share/metainfo/org.example.zanquilo.metainfo.xml \
+            share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/zanquilo.png; do
   check "installed $file" test -e "$prefix/$file"
 done
 check "both programs are executable" test -x "$prefix/bin/zanquilo" -a -x "$prefix/bin/zanquilo-window"
@@ -56,9 +58,8 @@ check "the desktop entry is an application" grep -qx 'Type=Application' "$deskto
 if command -v desktop-file-validate >/dev/null; then
   check "desktop-file-validate accepts it" desktop-file-validate "$desktop"
 fi
-if command -v xmllint >/dev/null; then
-  check "the icon is well-formed SVG" xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/zanquilo.svg"
-fi
+check "the installed page names this version" grep -qF "\"Zanquilo $(sed -n \
+  's/^project(zanquilo VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")\"" "$prefix/share/man/man6/zanquilo.6"
 
 # Uninstall the way make uninstall does.
 check "a manifest lists what was installed" grep -q "$prefix/bin/zanquilo-window" "$manifest"

@@ -57,15 +57,16 @@ TEST(Game, MonochromeDisplayIsRefused) {
   Harness h({"practice"});
   h.backend.SetColour(false);
   h.backend.Key('1', 100);
+  h.g.replay_delay = 7;  // InitGame would set it back
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(h.Screen().RowText(1).substr(0, 53),
             "Very sorry, Zanquilo only run on the color text mode.");
   EXPECT_EQ(h.Screen().CursorRow(), 2);
-  EXPECT_FALSE(h.g.practice_mode);        // no parameter reading
-  EXPECT_TRUE(h.g.marquee.text.empty());  // no InitGame
-  EXPECT_EQ(h.backend.KeysLeft(), 1u);    // nothing read
+  EXPECT_FALSE(h.g.practice_mode);      // no parameter reading
+  EXPECT_EQ(h.g.replay_delay, 7);       // no InitGame
+  EXPECT_EQ(h.backend.KeysLeft(), 1u);  // nothing read
 }
 
 TEST(Game, CommandLineParameters) {

@@ -73,7 +73,6 @@ TEST_F(Commands, IgnoredKeysDoNothingAndTheHintBlinks) {
   const int16_t colour = h.g.hint_blink.hint_colour;
   EXPECT_FALSE(Read());  // nothing finished the command before the script ran out
   EXPECT_EQ(h.g.play.cells, before.cells);
-  EXPECT_EQ(h.g.player_direction, 0);
   EXPECT_FALSE(h.g.quit_requested || h.g.gave_up);
   EXPECT_NE(h.g.hint_blink.hint_colour, colour);
 }

@@ -102,9 +102,8 @@ class Chaos : public ::testing::Test {
   std::vector<int> PlayAndFindBursts(int n) {
     std::vector<int> bursts;
     for (int i = 1; i <= n; ++i) {
-      h.g.player_direction = NonSolvingMove();
       const int16_t before = h.g.chaos_counter;
-      MakePlayerMove(h.g);
+      MakePlayerMove(h.g, NonSolvingMove());
       if (h.g.chaos_counter == 1 && before != 0) bursts.push_back(i);
     }
     return bursts;
@@ -142,9 +141,7 @@ TEST_F(Chaos, BurstIsFourMovesDrawnOnTheBoard) {
   // Both set-ups drew the same numbers and the 12 moves drew none, so the
   // two random sources stand at the same point.
   const Direction d = NonSolvingMove();
-  h.g.player_direction = d;
-  twin.g.player_direction = d;
-  MakePlayerMove(h.g);
+  MakePlayerMove(h.g, d);
   MovePlayBoard(twin.g, d);
   const Direction last = ScrambleBoard(twin.g.con, twin.g.layout, twin.g.play, 4, true);
   EXPECT_EQ(h.g.play.cells, twin.g.play.cells);
@@ -165,9 +162,8 @@ TEST_F(Chaos, NoCountingInPracticeModeAndOnASolvingMove) {
   EXPECT_EQ(h.g.chaos_counter, 5);  // goes on from the kept count
 
   h.g.play = BoardAfter(3, {kRight});
-  h.g.player_direction = kLeft;  // solves
   h.g.hint_tile = 42;
-  MakePlayerMove(h.g);
+  MakePlayerMove(h.g, kLeft);  // solves
   EXPECT_TRUE(IsSolved(h.g.play, h.g.goal));
   EXPECT_EQ(h.g.hint_tile, 42);  // a solved board picks no hint
   EXPECT_EQ(h.g.chaos_counter, 5);
@@ -177,8 +173,7 @@ TEST_F(Chaos, TheMoveIsTheLastDirectionAndPicksTheHint) {
   // 1 2 3 / 4 _ 5 / 7 8 6: Up brings the 8 into the middle, where the 5 belongs.
   h.g.last_direction = kLeft;
   h.g.hint_tile = 0;
-  h.g.player_direction = kUp;
-  MakePlayerMove(h.g);
+  MakePlayerMove(h.g, kUp);
   EXPECT_EQ(h.g.play.TileAt(5), 8);
   EXPECT_EQ(h.g.last_direction, kUp);
   EXPECT_EQ(h.g.hint_tile, 5);
@@ -192,8 +187,7 @@ TEST(PlayerMove, ClicksWhenSoundIsOn) {
   h.g.play = BoardAfter(3, {kRight});
   const size_t before = h.backend.SpeakerEvents().size();
   const Millis t0 = h.backend.Now();
-  h.g.player_direction = kLeft;
-  MakePlayerMove(h.g);
+  MakePlayerMove(h.g, kLeft);
   const auto& ev = h.backend.SpeakerEvents();
   ASSERT_EQ(ev.size() - before, 3u);
   EXPECT_EQ(ev[before + 1].frequency, 125);

@@ -34,7 +34,6 @@ TEST(StartScreen, FrameQuestionsAndConfirmation) {
   ASSERT_TRUE(r.Run());
   EXPECT_EQ(r.choice.size, 5);
   EXPECT_EQ(r.choice.goal_pattern, 'R');
-  EXPECT_EQ(r.h.g.instructions_answer, 'N');
 
   // At the instructions question.
   const TextScreen* ask = r.h.backend.ScreenAt(3590);
@@ -98,7 +97,6 @@ TEST(StartScreen, KeysOutsideTheRangesAreIgnored) {
   r.h.backend.Text("xq", 100).Extended(kScanF1, 100).Key('R', 100);
   r.h.backend.Text("a", 100).Key(kKeyReturn, 100).Key('y', 100);
   ASSERT_TRUE(r.Run());
-  EXPECT_EQ(r.h.g.instructions_answer, 'N');
   EXPECT_EQ(r.choice.size, 8);
   EXPECT_EQ(r.choice.goal_pattern, 'R');
   const TextScreen* at_level = r.h.backend.ScreenAt(550);
@@ -113,7 +111,6 @@ TEST(StartScreen, ExtendedKeyAtInstructionsAnswersNoAndItsScanCodeIsTheLevel) {
   // answers the question, its scan code is the first code the level question reads.
   r.h.backend.Extended('3', 3600).Key('u', 100).Key('y', 100);
   ASSERT_TRUE(r.Run());
-  EXPECT_EQ(r.h.g.instructions_answer, 0);
   EXPECT_EQ(r.choice.size, 5);
 }
 
@@ -124,7 +121,6 @@ TEST(StartScreen, YesShowsTheHelpBeforeTheDialog) {
   for (int page = 0; page < 9; ++page) r.h.backend.Key(kKeyReturn, 200);
   r.h.backend.Key('1', 200).Key('u', 100).Key('y', 100);
   ASSERT_TRUE(r.Run());
-  EXPECT_EQ(r.h.g.instructions_answer, 'Y');
   EXPECT_EQ(r.choice.size, 3);
   const TextScreen* last_page = r.h.backend.ScreenAt(3600 + 9 * 200 - 10);
   ASSERT_NE(last_page, nullptr);

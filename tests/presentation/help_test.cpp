@@ -25,7 +25,8 @@ constexpr char kResumePrompt[] = "Press Return to resume the game.";
 // The golden screens hold rows 2 to 23, columns 3 to 79, in UTF-8; a cell
 // nothing wrote (blanked: a space, black on black) is shown as a middle dot.
 std::vector<std::string> LoadGolden(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+  // Not beside __FILE__: a package build maps the source folder's name away.
+  const auto path = std::filesystem::path(ZQ_GOLDEN_DIR) / name;
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
   std::vector<std::string> lines;

@@ -109,7 +109,7 @@ class FontFiles : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes, bool gzip) {
-    const std::string path = (dir_ / name).string();
+    std::string path = (dir_ / name).string();
     if (gzip) {
       gzFile f = gzopen(path.c_str(), "wb");
       gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));

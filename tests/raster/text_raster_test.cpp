@@ -275,6 +275,54 @@ TEST(DamageTest, RectanglesCoverExactlyTheChangedCells) {
   }
 }
 
+// What the window and the page redraw for the cursor, as ShownScreen
+// tracks it: the cells it left or entered, or blinked in, and nothing for a
+// cursor that moves hidden.
+TEST(ShownScreenTest, TheCursorsCellsAsDrawn) {
+  struct Case {
+    const char* name;
+    bool visible_before, on_before;
+    std::pair<int, int> from;
+    bool visible_after, on_after;
+    std::pair<int, int> to;
+    std::vector<CellRun> runs;
+  };
+  const std::vector<Case> cases = {
+      {"still", true, true, {3, 4}, true, true, {3, 4}, {}},
+      {"blinked off", true, true, {3, 4}, true, false, {3, 4}, {{4, 3, 3}}},
+      {"blinked on", true, false, {3, 4}, true, true, {3, 4}, {{4, 3, 3}}},
+      {"moved while shown", true, true, {3, 4}, true, true, {70, 20}, {{4, 3, 3}, {20, 70, 70}}},
+      {"moved while in its off phase", true, false, {3, 4}, true, false, {70, 20}, {}},
+      {"moved while hidden", false, true, {3, 4}, false, true, {70, 20}, {}},
+      {"hidden", true, true, {3, 4}, false, true, {3, 4}, {{4, 3, 3}}},
+      {"shown again elsewhere", false, true, {3, 4}, true, true, {4, 4}, {{4, 4, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextScreen before;
+    before.SetMode(3);
+    TextScreen after = before;
+    before.MoveCursor(c.from.first, c.from.second);
+    before.SetCursorVisible(c.visible_before);
+    after.MoveCursor(c.to.first, c.to.second);
+    after.SetCursorVisible(c.visible_after);
+    ShownScreen shown;
+    EXPECT_TRUE(shown.NeedsWholeFrame(before));
+    shown.Drawn(before, c.on_before);
+    EXPECT_FALSE(shown.NeedsWholeFrame(after));
+    EXPECT_EQ(shown.ChangedRuns(after, c.on_after), c.runs);
+    EXPECT_EQ(shown.CursorDiffers(after, c.on_after),
+              (c.visible_before && c.on_before) != (c.visible_after && c.on_after));
+  }
+  TextScreen forty;
+  forty.SetMode(1);
+  ShownScreen shown;
+  shown.Drawn(forty, true);
+  TextScreen eighty;
+  eighty.SetMode(3);
+  EXPECT_TRUE(shown.NeedsWholeFrame(eighty));  // a mode switch redraws it all
+}
+
 // The pointer through the window's whole-number scale and centring: the
 // cell under it, or nothing in the margins.
 TEST(PointerTest, PixelsMapToTheCellsDrawnThere) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+
 namespace zq {
 namespace {
 
@@ -18,49 +20,32 @@ TEST(SdlKeysTest, KeyPressesGiveThePcCodes) {
     SDL_Keysym key;
     std::optional<KeyEvent> expected;
   };
-  const KeyEvent up{true, 72}, down{true, 80}, left{true, 75}, right{true, 77};
+  const KeyEvent down = ScanKey(kScanDown), left = ScanKey(kScanLeft), right = ScanKey(kScanRight);
+  // The keys every back end shares are in tests/keys/; these are the
+  // window's own cases.
   const Case cases[] = {
-      {Key(SDL_SCANCODE_UP, SDLK_UP), up},
-      {Key(SDL_SCANCODE_DOWN, SDLK_DOWN), down},
-      {Key(SDL_SCANCODE_LEFT, SDLK_LEFT), left},
-      {Key(SDL_SCANCODE_RIGHT, SDLK_RIGHT), right},
-      {Key(SDL_SCANCODE_F1, SDLK_F1), KeyEvent{true, 59}},
-      {Key(SDL_SCANCODE_F6, SDLK_F6), KeyEvent{true, 64}},
-      {Key(SDL_SCANCODE_F10, SDLK_F10), KeyEvent{true, 68}},
-      {Key(SDL_SCANCODE_F11, SDLK_F11), KeyEvent{true, 133}},
-      {Key(SDL_SCANCODE_F12, SDLK_F12), KeyEvent{true, 134}},
-      {Key(SDL_SCANCODE_HOME, SDLK_HOME), KeyEvent{true, 71}},
-      {Key(SDL_SCANCODE_END, SDLK_END), KeyEvent{true, 79}},
-      {Key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), KeyEvent{true, 73}},
-      {Key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), KeyEvent{true, 81}},
-      {Key(SDL_SCANCODE_INSERT, SDLK_INSERT), KeyEvent{true, 82}},
-      {Key(SDL_SCANCODE_DELETE, SDLK_DELETE), KeyEvent{true, 83}},
-      {Key(SDL_SCANCODE_RETURN, SDLK_RETURN), KeyEvent{false, 13}},
-      {Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), KeyEvent{false, 13}},
-      {Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), KeyEvent{false, 8}},
-      {Key(SDL_SCANCODE_TAB, SDLK_TAB), KeyEvent{false, 9}},
-      {Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), KeyEvent{false, 27}},
       // The keypad without Num Lock acts as the keys printed on it.
-      {Key(SDL_SCANCODE_KP_8, SDLK_KP_8), up},
       {Key(SDL_SCANCODE_KP_2, SDLK_KP_2), down},
       {Key(SDL_SCANCODE_KP_4, SDLK_KP_4), left},
       {Key(SDL_SCANCODE_KP_6, SDLK_KP_6), right},
-      {Key(SDL_SCANCODE_KP_7, SDLK_KP_7), KeyEvent{true, 71}},
-      {Key(SDL_SCANCODE_KP_1, SDLK_KP_1), KeyEvent{true, 79}},
-      {Key(SDL_SCANCODE_KP_9, SDLK_KP_9), KeyEvent{true, 73}},
-      {Key(SDL_SCANCODE_KP_3, SDLK_KP_3), KeyEvent{true, 81}},
-      {Key(SDL_SCANCODE_KP_0, SDLK_KP_0), KeyEvent{true, 82}},
-      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), KeyEvent{true, 83}},
+      {Key(SDL_SCANCODE_KP_7, SDLK_KP_7), ScanKey(kScanHome)},
+      {Key(SDL_SCANCODE_KP_1, SDLK_KP_1), ScanKey(kScanEnd)},
+      {Key(SDL_SCANCODE_KP_9, SDLK_KP_9), ScanKey(kScanPageUp)},
+      {Key(SDL_SCANCODE_KP_3, SDLK_KP_3), ScanKey(kScanPageDown)},
+      {Key(SDL_SCANCODE_KP_0, SDLK_KP_0), ScanKey(kScanInsert)},
+      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), ScanKey(kScanDelete)},
       // With Num Lock its digits come as text, so the press gives nothing.
       {Key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), std::nullopt},
+      {Key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM), std::nullopt},
       // Printable keys come as text.
       {Key(SDL_SCANCODE_A, SDLK_a), std::nullopt},
       {Key(SDL_SCANCODE_SPACE, SDLK_SPACE), std::nullopt},
       {Key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), std::nullopt},
-      // Ctrl with a letter is its control code; Ctrl-C is the break key.
-      {Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), KeyEvent{false, 1}},
-      {Key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), KeyEvent{false, 26}},
+      // Ctrl-C is the break key, not a code; Ctrl+Alt with a letter is the
+      // window system's.
       {Key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), std::nullopt},
+      {Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT), std::nullopt},
+      {Key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), PlainKey(ControlCode('z'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.key.scancode));

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "console/keys.h"
 #include "tests/support/scoped_env.h"
 
 namespace zq {
@@ -55,11 +56,11 @@ TEST_F(WindowBackendTest, KeysComeInOrderAsPcCodes) {
   PushText("\xE2\x82\xAC");  // € has no code: dropped
   PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
   PushKey(SDLK_F10, SDL_SCANCODE_F10);
-  EXPECT_EQ(window_->PollKey(), (KeyEvent{true, 72}));
+  EXPECT_EQ(window_->PollKey(), (ScanKey(kScanUp)));
   EXPECT_EQ(window_->PollKey(), (KeyEvent{false, 'y'}));
   EXPECT_EQ(window_->PollKey(), (KeyEvent{false, 0x82}));
-  EXPECT_EQ(window_->WaitKey(), (KeyEvent{false, 13}));
-  EXPECT_EQ(window_->WaitKey(), (KeyEvent{true, 68}));
+  EXPECT_EQ(window_->WaitKey(), (PlainKey(kKeyReturn)));
+  EXPECT_EQ(window_->WaitKey(), (ScanKey(kScanF10)));
   EXPECT_EQ(window_->PollKey(), std::nullopt);
   EXPECT_FALSE(window_->TakeBreak());
   EXPECT_EQ(window_->PendingTermination(), std::nullopt);
@@ -119,7 +120,7 @@ TEST_F(WindowBackendTest, AVisibleCursorBlinksWhileTheProgramWaits) {
   window_->Present(screen);
   const uint64_t first = window_->FramesDrawn();
   // Over two and a half blink periods the cursor changes at least twice.
-  window_->SleepUntil(window_->Now() + 5 * WindowBackend::kCursorBlink / 2);
+  window_->SleepUntil(window_->Now() + 5 * kCursorBlink / 2);
   EXPECT_GE(window_->FramesDrawn(), first + 2);
   EXPECT_LE(window_->FramesDrawn(), first + 3);
 }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tests/solver/plain_boards.h"
+#include "tests/fixtures/plain_boards.h"
 
 namespace zq {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/fixtures/plain_boards.h"
 #include "tests/solver/cycling_board.h"
-#include "tests/solver/plain_boards.h"
 #include "tests/solver/two_branch_model.h"
 
 namespace zq {

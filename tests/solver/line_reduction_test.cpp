@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/solver/plain_boards.h"
+#include "tests/fixtures/plain_boards.h"
 
 namespace zq {
 namespace {

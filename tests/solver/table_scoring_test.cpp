@@ -1,7 +1,7 @@
 // The search scores trial moves from tables and keeps each branch's distance
 // up to date move by move. These tests hold it to the plain way of doing it:
-// a copy of the board and a full ManhattanDistance per move, and the search
-// step built on that.
+// a copy of the board and a full ManhattanDistance per move, and the plain
+// model of the search built on that.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -17,6 +17,7 @@
 #include "solver/two_branch_search.h"
 #include "support/harness.h"
 #include "tests/solver/cycling_board.h"
+#include "tests/solver/two_branch_model.h"
 
 namespace zq {
 namespace {
@@ -25,12 +26,6 @@ std::vector<int16_t> Items(const MoveQueue& queue) {
   std::vector<int16_t> out;
   for (const QueueNode* n = queue.Head(); n != nullptr; n = n->next) out.push_back(n->value);
   return out;
-}
-
-bool SameCells(const GameState& g, const BoardState& a, const BoardState& b) {
-  for (int c = 1; c <= g.size * g.size; ++c)
-    if (a.cells[static_cast<size_t>(c)] != b.cells[static_cast<size_t>(c)]) return false;
-  return a.blank == b.blank;
 }
 
 // One game on its own scripted console that never runs out of time.
@@ -85,76 +80,6 @@ TEST(TableScoringTest, ScoresAndDistancesEqualThoseOfTheMovedCopyOnEverySize) {
   }
 }
 
-// The search step as first written: every candidate scored on a fresh copy
-// of its branch board by a full ManhattanDistance.
-struct PlainSearch {
-  BoardState board_1{};
-  BoardState board_2{};
-  Direction forbidden_1 = kNoDirection;
-  Direction forbidden_2 = kNoDirection;
-  bool stop_requested = false;
-  Direction pick_1 = kNoDirection;
-  Direction pick_2 = kNoDirection;
-  int commit_branch = 0;
-  int64_t queued_1 = 0;
-  int64_t queued_2 = 0;
-};
-
-void PlainStart(GameState& g, PlainSearch& s) {
-  g.queue_1.Init();
-  g.queue_2.Init();
-  s.board_1 = g.play;
-  s.board_2 = g.play;
-  s.forbidden_1 = s.forbidden_2 = OppositeDirection(g.last_direction);
-}
-
-void PlainStep(GameState& g, PlainSearch& s) {
-  if (IsSolved(s.board_1, g.goal)) {
-    s.stop_requested = true;
-    if (ReplayQueue(g, g.queue_1)) s.stop_requested = true;
-    g.queue_1.Done();
-    g.queue_2.Done();
-    s.queued_1 = s.queued_2 = 0;
-    return;
-  }
-  if (IsSolved(s.board_2, g.goal)) {
-    s.stop_requested = true;
-    if (ReplayQueue(g, g.queue_2)) s.stop_requested = true;
-    g.queue_1.Done();
-    g.queue_2.Done();
-    s.queued_1 = s.queued_2 = 0;
-    return;
-  }
-  ScoreTable table;
-  ScoreMoves(table, 1, s.board_1, g.goal, s.forbidden_1);
-  ScoreMoves(table, 2, s.board_2, g.goal, s.forbidden_2);
-  const Picks picks = ChooseMoves(s.board_1, s.board_2, table);
-  s.pick_1 = picks.pick_1;
-  s.pick_2 = picks.pick_2;
-  s.commit_branch = picks.commit_branch;
-  if (s.commit_branch == 1) {
-    if (ReplayQueue(g, g.queue_1)) s.stop_requested = true;
-    g.queue_2.Done();
-    s.board_2 = s.board_1;
-    s.queued_1 = s.queued_2 = 0;
-  } else if (s.commit_branch == 2) {
-    if (ReplayQueue(g, g.queue_2)) s.stop_requested = true;
-    g.queue_1.Done();
-    s.board_1 = s.board_2;
-    s.queued_1 = s.queued_2 = 0;
-  }
-  g.queue_1.Append(s.pick_1);
-  g.queue_2.Append(s.pick_2);
-  ++s.queued_1;
-  ++s.queued_2;
-  ApplyMove(s.board_1, s.pick_1);
-  ApplyMove(s.board_2, s.pick_2);
-  g.last_direction = s.pick_2;  // the latest move on any board
-  s.forbidden_1 = OppositeDirection(s.pick_1);
-  s.forbidden_2 = OppositeDirection(s.pick_2);
-  if (g.con.KeyWaiting() && HandleComputerKey(g)) s.stop_requested = true;
-}
-
 struct Outcome {
   int64_t steps = 0;
   bool stopped = false;
@@ -163,60 +88,63 @@ struct Outcome {
   int64_t commits_in_cycle = 0;  // in the rounds run after the cycle was found
 };
 
-// Runs the plain and the table search from the same round side by side and
-// checks after every step that they chose, committed, replayed and queued
-// the same. When the table search reports a cycle, the plain one is run on
-// to show that it never stops and really goes round, the same commits in
-// every round.
-void CompareSearches(Game& plain_game, Game& fast_game, int64_t max_steps, const std::string& what,
-                     Outcome& out) {
-  GameState& pg = plain_game.g;
-  GameState& fg = fast_game.g;
-  PlainSearch plain;
-  PlainStart(pg, plain);
+plain::Tiles TilesOf(const BoardState& board) {
+  plain::Tiles tiles;
+  for (int c = 1; c <= board.size * board.size; ++c)
+    tiles.push_back(board.cells[static_cast<size_t>(c)]);
+  return tiles;
+}
+
+// Runs the table search and the plain model (tests/solver/two_branch_model.h)
+// from the same round side by side and checks after every step that they
+// chose, committed, replayed and queued the same. When the table search
+// reports a cycle, the model is run on to show that it never stops and
+// really goes round, the same commits in every round.
+void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Outcome& out) {
+  GameState& g = game.g;
+  plain::TwoBranchModel model(g.size, TilesOf(g.play), TilesOf(g.goal), g.last_direction);
   ComputerSearch fast;
-  BeginComputerPlay(fg, fast);
+  BeginComputerPlay(g, fast);
   for (int64_t step = 1; step <= max_steps; ++step) {
     SCOPED_TRACE(what + " step " + std::to_string(step));
-    ComputerPlayStep(fg, fast);
+    ComputerPlayStep(g, fast);
     if (fast.cycle_found) {
       out.cycle = true;
       break;
     }
-    PlainStep(pg, plain);
+    const bool running = model.Step();
     out.steps = step;
-    EXPECT_EQ(fast.stop_requested, plain.stop_requested);
-    EXPECT_TRUE(SameCells(pg, pg.play, fg.play)) << "real boards differ";
-    if (plain.stop_requested) {
+    EXPECT_EQ(fast.stop_requested, !running);
+    EXPECT_EQ(TilesOf(g.play), model.real()) << "real boards differ";
+    if (!running) {
       out.stopped = true;
-      EXPECT_TRUE(fg.queue_1.IsEmpty());
-      EXPECT_TRUE(fg.queue_2.IsEmpty());
+      EXPECT_TRUE(g.queue_1.IsEmpty());
+      EXPECT_TRUE(g.queue_2.IsEmpty());
       break;
     }
-    EXPECT_EQ(fast.last_pick_1, plain.pick_1);
-    EXPECT_EQ(fast.last_pick_2, plain.pick_2);
-    EXPECT_EQ(fast.last_commit, plain.commit_branch);
-    if (plain.commit_branch != 0) ++out.commits;
-    EXPECT_TRUE(SameCells(pg, plain.board_1, fast.branch_1.board));
-    EXPECT_TRUE(SameCells(pg, plain.board_2, fast.branch_2.board));
-    EXPECT_EQ(fast.branch_1.forbidden_direction, plain.forbidden_1);
-    EXPECT_EQ(fast.branch_2.forbidden_direction, plain.forbidden_2);
-    EXPECT_EQ(fast.branch_1.distance, ManhattanDistance(fast.branch_1.board, fg.goal));
-    EXPECT_EQ(fast.branch_2.distance, ManhattanDistance(fast.branch_2.board, fg.goal));
-    EXPECT_EQ(fg.last_direction, pg.last_direction);
-    EXPECT_EQ(fast.branch_1.queued, plain.queued_1);
-    EXPECT_EQ(fast.branch_2.queued, plain.queued_2);
+    EXPECT_EQ(fast.last_pick_1, model.pick_1());
+    EXPECT_EQ(fast.last_pick_2, model.pick_2());
+    EXPECT_EQ(fast.last_commit, model.commit());
+    if (model.commit() != 0) ++out.commits;
+    EXPECT_EQ(TilesOf(fast.branch_1.board), model.one().cells);
+    EXPECT_EQ(TilesOf(fast.branch_2.board), model.two().cells);
+    EXPECT_EQ(fast.branch_1.forbidden_direction, model.one().forbidden);
+    EXPECT_EQ(fast.branch_2.forbidden_direction, model.two().forbidden);
+    EXPECT_EQ(fast.branch_1.distance, ManhattanDistance(fast.branch_1.board, g.goal));
+    EXPECT_EQ(fast.branch_2.distance, ManhattanDistance(fast.branch_2.board, g.goal));
+    EXPECT_EQ(g.last_direction, model.pick_2());  // the latest move on any board
+    EXPECT_EQ(fast.branch_1.queued, static_cast<int64_t>(model.one().queue.size()));
+    EXPECT_EQ(fast.branch_2.queued, static_cast<int64_t>(model.two().queue.size()));
     // Queues only ever grow at the back or empty at once, so equal lengths
     // and equal newest items each step keep them equal; the whole contents
     // are compared now and then all the same.
-    ASSERT_FALSE(pg.queue_1.IsEmpty());
-    ASSERT_FALSE(fg.queue_1.IsEmpty());
-    EXPECT_EQ(fg.queue_1.Tail()->value, pg.queue_1.Tail()->value);
-    EXPECT_EQ(fg.queue_2.Tail()->value, pg.queue_2.Tail()->value);
-    if (step % 64 == 0 || plain.commit_branch != 0) {
-      EXPECT_EQ(Items(fg.queue_1), Items(pg.queue_1));
-      EXPECT_EQ(Items(fg.queue_2), Items(pg.queue_2));
-      EXPECT_EQ(static_cast<int64_t>(Items(fg.queue_1).size()), plain.queued_1);
+    ASSERT_FALSE(g.queue_1.IsEmpty());
+    ASSERT_FALSE(g.queue_2.IsEmpty());
+    EXPECT_EQ(g.queue_1.Tail()->value, model.one().queue.back());
+    EXPECT_EQ(g.queue_2.Tail()->value, model.two().queue.back());
+    if (step % 64 == 0 || model.commit() != 0) {
+      EXPECT_EQ(Items(g.queue_1), model.one().queue);
+      EXPECT_EQ(Items(g.queue_2), model.two().queue);
     }
     if (::testing::Test::HasFailure()) break;
   }
@@ -224,43 +152,38 @@ void CompareSearches(Game& plain_game, Game& fast_game, int64_t max_steps, const
     SCOPED_TRACE(what + " after the cycle was found at step " + std::to_string(fast.steps));
     EXPECT_GT(fast.cycle_length, 0);
     // Both searches are at the same state; the table search is to stay there.
-    EXPECT_TRUE(SameCells(pg, plain.board_1, fast.branch_1.board));
-    EXPECT_TRUE(SameCells(pg, plain.board_2, fast.branch_2.board));
-    const BoardState at_1 = plain.board_1;
-    const BoardState at_2 = plain.board_2;
-    const Direction forbidden_1 = plain.forbidden_1;
-    const Direction forbidden_2 = plain.forbidden_2;
-    const size_t queued_1 = Items(fg.queue_1).size();
-    const BoardState real = pg.play;
+    EXPECT_EQ(TilesOf(fast.branch_1.board), model.one().cells);
+    EXPECT_EQ(TilesOf(fast.branch_2.board), model.two().cells);
+    const plain::TwoBranchModel::Branch at_1 = model.one();
+    const plain::TwoBranchModel::Branch at_2 = model.two();
+    const size_t queued_1 = Items(g.queue_1).size();
+    const plain::Tiles real = model.real();
     // Every round of the cycle makes the same commits as the first; the
     // whole state comes back after each round and at no other step.
     std::vector<int> round_commits;
     for (int64_t k = 1; k <= 50 * fast.cycle_length; ++k) {
-      PlainStep(pg, plain);
-      ASSERT_FALSE(plain.stop_requested) << k;
+      ASSERT_TRUE(model.Step()) << k;
       if (k <= fast.cycle_length)
-        round_commits.push_back(plain.commit_branch);
+        round_commits.push_back(model.commit());
       else
-        ASSERT_EQ(plain.commit_branch,
-                  round_commits[static_cast<size_t>((k - 1) % fast.cycle_length)])
+        ASSERT_EQ(model.commit(), round_commits[static_cast<size_t>((k - 1) % fast.cycle_length)])
             << k;
-      if (plain.commit_branch != 0) ++out.commits_in_cycle;
-      const bool back = SameCells(pg, plain.board_1, at_1) && SameCells(pg, plain.board_2, at_2) &&
-                        plain.forbidden_1 == forbidden_1 && plain.forbidden_2 == forbidden_2;
+      if (model.commit() != 0) ++out.commits_in_cycle;
+      const bool back = model.one().cells == at_1.cells && model.two().cells == at_2.cells &&
+                        model.one().forbidden == at_1.forbidden &&
+                        model.two().forbidden == at_2.forbidden;
       ASSERT_EQ(back, k % fast.cycle_length == 0) << k;
     }
     // Commits or not, after whole rounds the real board is where it was.
-    EXPECT_TRUE(SameCells(pg, pg.play, real));
+    EXPECT_EQ(model.real(), real);
     // Further calls of the table search's step change nothing.
     const int64_t steps = fast.steps;
-    for (int k = 0; k < 100; ++k) ComputerPlayStep(fg, fast);
+    for (int k = 0; k < 100; ++k) ComputerPlayStep(g, fast);
     EXPECT_EQ(fast.steps, steps);
-    EXPECT_EQ(Items(fg.queue_1).size(), queued_1);
-    EXPECT_TRUE(SameCells(fg, fast.branch_1.board, at_1));
+    EXPECT_EQ(Items(g.queue_1).size(), queued_1);
+    EXPECT_EQ(TilesOf(fast.branch_1.board), at_1.cells);
   }
   EndSearch(fast);
-  pg.queue_1.Done();
-  pg.queue_2.Done();
 }
 
 void SetBoard(GameState& g, const std::vector<int16_t>& cells) {
@@ -271,17 +194,14 @@ void SetBoard(GameState& g, const std::vector<int16_t>& cells) {
   g.play.blank = g.play.where[cells.size()];
 }
 
-TEST(TableScoringTest, TheSearchMakesTheSameStepsAsThePlainOneOnEverySize) {
+TEST(TableScoringTest, TheSearchMakesTheSameStepsAsThePlainModelOnEverySize) {
   {
-    Game plain_game(1);
-    Game fast_game(1);
-    for (Game* game : {&plain_game, &fast_game}) {
-      game->SetUp(4, 'U');
-      SetBoard(game->g, kCyclingBoard);
-      game->g.last_direction = kCyclingLastMove;
-    }
+    Game game(1);
+    game.SetUp(4, 'U');
+    SetBoard(game.g, kCyclingBoard);
+    game.g.last_direction = kCyclingLastMove;
     Outcome o;
-    CompareSearches(plain_game, fast_game, 3000, "cycling 4 x 4", o);
+    CompareSearches(game, 3000, "cycling 4 x 4", o);
     ASSERT_TRUE(o.cycle);
     EXPECT_GT(o.commits, 5);
     EXPECT_EQ(o.commits_in_cycle, 0);  // this one goes round without showing a move
@@ -293,14 +213,10 @@ TEST(TableScoringTest, TheSearchMakesTheSameStepsAsThePlainOneOnEverySize) {
     for (int board = 0; board < 4; ++board) {
       const char pattern = board == 3 ? 'R' : 'U';
       const uint64_t seed = 1000u * static_cast<uint64_t>(n) + static_cast<uint64_t>(board);
-      Game plain_game(seed);
-      Game fast_game(seed);
-      plain_game.SetUp(n, pattern);
-      fast_game.SetUp(n, pattern);
-      ASSERT_TRUE(SameCells(plain_game.g, plain_game.g.play, fast_game.g.play));
+      Game game(seed);
+      game.SetUp(n, pattern);
       Outcome o;
-      CompareSearches(plain_game, fast_game, 3000,
-                      "n " + std::to_string(n) + " board " + std::to_string(board), o);
+      CompareSearches(game, 3000, "n " + std::to_string(n) + " board " + std::to_string(board), o);
       if (::testing::Test::HasFailure()) return;
       solved += o.stopped ? 1 : 0;
       commits += o.commits;

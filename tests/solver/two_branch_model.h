@@ -1,8 +1,9 @@
 // The two-branch search of computer play written out again on plain boards,
-// without the screen or the keyboard, so that the cycle detector can be
-// tested on the states the search really goes through. The tests check it
-// against the game's own search on the known cycling round (it commits the
-// same moves and then goes round the same 12 steps).
+// without the screen or the keyboard, each candidate scored on a copy of its
+// branch by a full distance: the one model of the search the tests hold the
+// game's own to (its table scoring step by step, its cycle detector on the
+// states the search really goes through, and the known cycling round: it
+// commits the same moves and then goes round the same 12 steps).
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/solver/plain_boards.h"
+#include "tests/fixtures/plain_boards.h"
 
 namespace zq::plain {
 
@@ -22,7 +23,7 @@ class TwoBranchModel {
     std::vector<int16_t> queue;  // moves since the last commit
   };
 
-  TwoBranchModel(int n, Tiles board, Tiles goal, int16_t last_direction)
+  TwoBranchModel(int n, const Tiles& board, Tiles goal, int16_t last_direction)
       : n_(n), goal_(std::move(goal)), real_(board) {
     for (int c = 0; c < n * n; ++c)
       goal_cell_[static_cast<std::size_t>(goal_[static_cast<std::size_t>(c)])] = c;
@@ -69,6 +70,9 @@ class TwoBranchModel {
     }
     Advance(one_, pick[1]);
     Advance(two_, pick[2]);
+    pick_1_ = pick[1];
+    pick_2_ = pick[2];
+    commit_ = commit;
     ++steps_;
     return true;
   }
@@ -78,11 +82,13 @@ class TwoBranchModel {
   const Tiles& real() const { return real_; }
   int64_t committed() const { return committed_; }  // moves played on the real board
   int64_t steps() const { return steps_; }
+  // The latest step's picks, and the branch it committed (0: none).
+  int16_t pick_1() const { return pick_1_; }
+  int16_t pick_2() const { return pick_2_; }
+  int commit() const { return commit_; }
 
  private:
-  static int16_t Opposite(int d) {
-    return d >= 1 && d <= 4 ? static_cast<int16_t>((d + 1) % 4 + 1) : int16_t{0};
-  }
+  static int16_t Opposite(int d) { return OppositeDirection(static_cast<Direction>(d)); }
 
   int Distance(const Tiles& cells) const {
     int sum = 0;
@@ -145,6 +151,9 @@ class TwoBranchModel {
   Branch two_;
   int64_t committed_ = 0;
   int64_t steps_ = 0;
+  int16_t pick_1_ = 0;
+  int16_t pick_2_ = 0;
+  int commit_ = 0;
 };
 
 }  // namespace zq::plain

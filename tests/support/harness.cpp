@@ -4,11 +4,7 @@
 
 namespace zq::testing {
 
-void Harness::SetUpBoard(int16_t n, char pattern) {
-  g.size = n;
-  g.goal_pattern = pattern;
-  SetUpRound(g);
-}
+void Harness::SetUpBoard(int16_t n, char pattern) { SetUpRound(g, RoundChoice{n, pattern}); }
 
 BoardState BoardAfter(int16_t size, std::initializer_list<Direction> moves) {
   BoardState b;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace zq::terminal {
 namespace {
 
@@ -82,48 +84,48 @@ TEST(KeyDecoder, KeysOfTheDescriptionBecomePcCodes) {
     Keys expected;
   };
   const std::vector<Case> cases = {
-      {"Up", &kXterm, "\033OA", {Scan(72)}},
-      {"Down", &kXterm, "\033OB", {Scan(80)}},
-      {"Left", &kXterm, "\033OD", {Scan(75)}},
-      {"Right", &kXterm, "\033OC", {Scan(77)}},
-      {"Shift-Up", &kXterm, "\033[1;2A", {Scan(72)}},
-      {"Shift-Right", &kXterm, "\033[1;2C", {Scan(77)}},
-      {"F1", &kXterm, "\033OP", {Scan(59)}},
-      {"F5", &kXterm, "\033[15~", {Scan(63)}},
-      {"F6", &kXterm, "\033[17~", {Scan(64)}},
-      {"F10", &kXterm, "\033[21~", {Scan(68)}},
-      {"F11", &kXterm, "\033[23~", {Scan(133)}},
-      {"F12", &kXterm, "\033[24~", {Scan(134)}},
-      {"Shift-F1 (F13)", &kXterm, "\033[1;2P", {Scan(84)}},
-      {"Shift-F10 (F22)", &kXterm, "\033[21;2~", {Scan(93)}},
-      {"Shift-F11 (F23)", &kXterm, "\033[23;2~", {Scan(135)}},
-      {"Shift-F12 (F24)", &kXterm, "\033[24;2~", {Scan(136)}},
-      {"Home", &kXterm, "\033OH", {Scan(71)}},
-      {"End", &kXterm, "\033OF", {Scan(79)}},
-      {"PgUp", &kXterm, "\033[5~", {Scan(73)}},
-      {"PgDn", &kXterm, "\033[6~", {Scan(81)}},
-      {"Insert", &kXterm, "\033[2~", {Scan(82)}},
-      {"Delete", &kXterm, "\033[3~", {Scan(83)}},
-      {"Shift-Home", &kXterm, "\033[1;2H", {Scan(71)}},
-      {"Shift-Delete", &kXterm, "\033[3;2~", {Scan(83)}},
-      {"keypad 5", &kXterm, "\033OE", {Scan(76)}},
-      {"Shift-Tab", &kXterm, "\033[Z", {Scan(15)}},
-      {"keypad Enter", &kXterm, "\033OM", {Plain(13)}},
-      {"keypad 7", &kVt100, "\033Oq", {Scan(71)}},
-      {"keypad 9", &kVt100, "\033Os", {Scan(73)}},
-      {"keypad 5 (vt100)", &kVt100, "\033Or", {Scan(76)}},
-      {"keypad 1", &kVt100, "\033Op", {Scan(79)}},
-      {"keypad 3", &kVt100, "\033On", {Scan(81)}},
-      {"Find (ESC [1~ on some terminals)", &kFindSelect, "\033[1~", {Scan(71)}},
-      {"Select (ESC [4~ on some terminals)", &kFindSelect, "\033[4~", {Scan(79)}},
-      {"linux console F1", &kLinux, "\033[[A", {Scan(59)}},
-      {"linux console F5", &kLinux, "\033[[E", {Scan(63)}},
-      {"linux console keypad 5", &kLinux, "\033[G", {Scan(76)}},
+      {"Up", &kXterm, "\033OA", {Scan(kScanUp)}},
+      {"Down", &kXterm, "\033OB", {Scan(kScanDown)}},
+      {"Left", &kXterm, "\033OD", {Scan(kScanLeft)}},
+      {"Right", &kXterm, "\033OC", {Scan(kScanRight)}},
+      {"Shift-Up", &kXterm, "\033[1;2A", {Scan(kScanUp)}},
+      {"Shift-Right", &kXterm, "\033[1;2C", {Scan(kScanRight)}},
+      {"F1", &kXterm, "\033OP", {Scan(kScanF1)}},
+      {"F5", &kXterm, "\033[15~", {Scan(kScanF5)}},
+      {"F6", &kXterm, "\033[17~", {Scan(kScanF6)}},
+      {"F10", &kXterm, "\033[21~", {Scan(kScanF10)}},
+      {"F11", &kXterm, "\033[23~", {Scan(kScanF11)}},
+      {"F12", &kXterm, "\033[24~", {Scan(kScanF12)}},
+      {"Shift-F1 (F13)", &kXterm, "\033[1;2P", {Scan(FunctionKeyScan(1, true))}},
+      {"Shift-F10 (F22)", &kXterm, "\033[21;2~", {Scan(FunctionKeyScan(10, true))}},
+      {"Shift-F11 (F23)", &kXterm, "\033[23;2~", {Scan(kScanShiftF11)}},
+      {"Shift-F12 (F24)", &kXterm, "\033[24;2~", {Scan(kScanShiftF12)}},
+      {"Home", &kXterm, "\033OH", {Scan(kScanHome)}},
+      {"End", &kXterm, "\033OF", {Scan(kScanEnd)}},
+      {"PgUp", &kXterm, "\033[5~", {Scan(kScanPageUp)}},
+      {"PgDn", &kXterm, "\033[6~", {Scan(kScanPageDown)}},
+      {"Insert", &kXterm, "\033[2~", {Scan(kScanInsert)}},
+      {"Delete", &kXterm, "\033[3~", {Scan(kScanDelete)}},
+      {"Shift-Home", &kXterm, "\033[1;2H", {Scan(kScanHome)}},
+      {"Shift-Delete", &kXterm, "\033[3;2~", {Scan(kScanDelete)}},
+      {"keypad 5", &kXterm, "\033OE", {Scan(kScanKeypadCentre)}},
+      {"Shift-Tab", &kXterm, "\033[Z", {Scan(kScanShiftTab)}},
+      {"keypad Enter", &kXterm, "\033OM", {Plain(kKeyReturn)}},
+      {"keypad 7", &kVt100, "\033Oq", {Scan(kScanHome)}},
+      {"keypad 9", &kVt100, "\033Os", {Scan(kScanPageUp)}},
+      {"keypad 5 (vt100)", &kVt100, "\033Or", {Scan(kScanKeypadCentre)}},
+      {"keypad 1", &kVt100, "\033Op", {Scan(kScanEnd)}},
+      {"keypad 3", &kVt100, "\033On", {Scan(kScanPageDown)}},
+      {"Find (ESC [1~ on some terminals)", &kFindSelect, "\033[1~", {Scan(kScanHome)}},
+      {"Select (ESC [4~ on some terminals)", &kFindSelect, "\033[4~", {Scan(kScanEnd)}},
+      {"linux console F1", &kLinux, "\033[[A", {Scan(kScanF1)}},
+      {"linux console F5", &kLinux, "\033[[E", {Scan(kScanF5)}},
+      {"linux console keypad 5", &kLinux, "\033[G", {Scan(kScanKeypadCentre)}},
       // Sequences a mismatched description leaves to the common ones.
-      {"xterm's arrow under vt100", &kVt100, "\033[A", {Scan(72)}},
-      {"xterm's F6 under vt100", &kVt100, "\033[17~", {Scan(64)}},
-      {"linux F2 under xterm", &kXterm, "\033[[B", {Scan(60)}},
-      {"rxvt Home under xterm", &kXterm, "\033[7~", {Scan(71)}},
+      {"xterm's arrow under vt100", &kVt100, "\033[A", {Scan(kScanUp)}},
+      {"xterm's F6 under vt100", &kVt100, "\033[17~", {Scan(kScanF6)}},
+      {"linux F2 under xterm", &kXterm, "\033[[B", {Scan(kScanF2)}},
+      {"rxvt Home under xterm", &kXterm, "\033[7~", {Scan(kScanHome)}},
       {"application keypad 8", &kXterm, "\033Ox", {Plain('8')}},
       {"application keypad +", &kXterm, "\033Ok", {Plain('+')}},
       {"application keypad =", &kXterm, "\033OX", {Plain('=')}},
@@ -134,14 +136,38 @@ TEST(KeyDecoder, KeysOfTheDescriptionBecomePcCodes) {
 TEST(KeyDecoder, EveryPcKeyOfTheCapabilitiesTable) {
   // The capabilities that stand for each PC key, as the table names them.
   const std::map<std::string, KeyEvent> expected = {
-      {"kcuu1", Scan(72)}, {"kri", Scan(72)},  {"kcud1", Scan(80)}, {"kind", Scan(80)},
-      {"kcub1", Scan(75)}, {"kLFT", Scan(75)}, {"kcuf1", Scan(77)}, {"kRIT", Scan(77)},
-      {"kf1", Scan(59)},   {"kf10", Scan(68)}, {"kf11", Scan(133)}, {"kf12", Scan(134)},
-      {"kf13", Scan(84)},  {"kf22", Scan(93)}, {"kf23", Scan(135)}, {"kf24", Scan(136)},
-      {"khome", Scan(71)}, {"ka1", Scan(71)},  {"kfnd", Scan(71)},  {"kend", Scan(79)},
-      {"kc1", Scan(79)},   {"kslt", Scan(79)}, {"kpp", Scan(73)},   {"ka3", Scan(73)},
-      {"knp", Scan(81)},   {"kc3", Scan(81)},  {"kb2", Scan(76)},   {"kich1", Scan(82)},
-      {"kdch1", Scan(83)}, {"kcbt", Scan(15)}, {"kent", Plain(13)}, {"kbs", Plain(8)},
+      {"kcuu1", Scan(kScanUp)},
+      {"kri", Scan(kScanUp)},
+      {"kcud1", Scan(kScanDown)},
+      {"kind", Scan(kScanDown)},
+      {"kcub1", Scan(kScanLeft)},
+      {"kLFT", Scan(kScanLeft)},
+      {"kcuf1", Scan(kScanRight)},
+      {"kRIT", Scan(kScanRight)},
+      {"kf1", Scan(kScanF1)},
+      {"kf10", Scan(kScanF10)},
+      {"kf11", Scan(kScanF11)},
+      {"kf12", Scan(kScanF12)},
+      {"kf13", Scan(FunctionKeyScan(1, true))},
+      {"kf22", Scan(FunctionKeyScan(10, true))},
+      {"kf23", Scan(kScanShiftF11)},
+      {"kf24", Scan(kScanShiftF12)},
+      {"khome", Scan(kScanHome)},
+      {"ka1", Scan(kScanHome)},
+      {"kfnd", Scan(kScanHome)},
+      {"kend", Scan(kScanEnd)},
+      {"kc1", Scan(kScanEnd)},
+      {"kslt", Scan(kScanEnd)},
+      {"kpp", Scan(kScanPageUp)},
+      {"ka3", Scan(kScanPageUp)},
+      {"knp", Scan(kScanPageDown)},
+      {"kc3", Scan(kScanPageDown)},
+      {"kb2", Scan(kScanKeypadCentre)},
+      {"kich1", Scan(kScanInsert)},
+      {"kdch1", Scan(kScanDelete)},
+      {"kcbt", Scan(kScanShiftTab)},
+      {"kent", Plain(kKeyReturn)},
+      {"kbs", Plain(kKeyBackspace)},
   };
   std::map<std::string, KeyEvent> table;
   for (const KeyCapability& cap : KeyCapabilities()) table[cap.name] = cap.key;
@@ -157,15 +183,17 @@ TEST(KeyDecoder, CharactersBecomePcCodes) {
     Keys expected;
   };
   const std::vector<Case> cases = {
-      {"Return", "\r", {Plain(13)}},
-      {"Return as LF", "\n", {Plain(13)}},
-      {"Tab", "\t", {Plain(9)}},
-      {"Backspace as DEL", "\177", {Plain(8)}},
-      {"Backspace as BS", "\b", {Plain(8)}},
-      {"Ctrl-A", "\001", {Plain(1)}},
-      {"Ctrl-S and Ctrl-Q are keys like others", "\023\021", {Plain(19), Plain(17)}},
+      {"Return", "\r", {Plain(kKeyReturn)}},
+      {"Return as LF", "\n", {Plain(kKeyReturn)}},
+      {"Tab", "\t", {Plain(kKeyTab)}},
+      {"Backspace as DEL", "\177", {Plain(kKeyBackspace)}},
+      {"Backspace as BS", "\b", {Plain(kKeyBackspace)}},
+      {"Ctrl-A", "\001", {Plain(ControlCode('a'))}},
+      {"Ctrl-S and Ctrl-Q are keys like others",
+       "\023\021",
+       {Plain(ControlCode('s')), Plain(ControlCode('q'))}},
       {"NUL", std::string("\0", 1), {}},
-      {"space", " ", {Plain(32)}},
+      {"space", " ", {Plain(' ')}},
       {"letters", "aY~", {Plain('a'), Plain('Y'), Plain('~')}},
       {"e acute", "\xC3\xA9", {Plain(0x82)}},
       {"u umlaut", "\xC3\xBC", {Plain(0x81)}},
@@ -194,7 +222,7 @@ TEST(KeyDecoder, EscapeSequencesNobodyKnowsGiveNothing) {
       {"a private CSI", "\033[?1;2cm", {Plain('m')}},
       {"mouse report off the screen, X10 encoding", "\033[M !!m", {Plain('m')}},
       {"mouse report off the screen, SGR encoding", "\033[<0;10;5Mm", {Plain('m')}},
-      {"a CSI broken by a control byte", "\033[1\rm", {Plain(13), Plain('m')}},
+      {"a CSI broken by a control byte", "\033[1\rm", {Plain(kKeyReturn), Plain('m')}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(kXterm, c.bytes), c.expected) << c.name;
 }
@@ -208,14 +236,14 @@ TEST(KeyDecoder, TimingOfEscAndOfSequencesSplitAcrossReads) {
   };
   const std::vector<Case> cases = {
       {"a lone Esc waits for the delay", {{"\033", 0}}, KeyDecoder::kEscapeDelay - 1, {}},
-      {"then it is the Esc key", {{"\033", 0}}, KeyDecoder::kEscapeDelay, {Plain(27)}},
-      {"Esc, then a letter at once", {{"\033x", 0}}, 0, {Plain(27), Plain('x')}},
-      {"Esc twice, then an arrow", {{"\033\033[A", 0}}, 0, {Plain(27), Scan(72)}},
+      {"then it is the Esc key", {{"\033", 0}}, KeyDecoder::kEscapeDelay, {Plain(kKeyEsc)}},
+      {"Esc, then a letter at once", {{"\033x", 0}}, 0, {Plain(kKeyEsc), Plain('x')}},
+      {"Esc twice, then an arrow", {{"\033\033[A", 0}}, 0, {Plain(kKeyEsc), Scan(kScanUp)}},
       {"Esc and the next key a moment later",
        {{"\033", 0}, {"y", 40}},
        40,
-       {Plain(27), Plain('y')}},
-      {"a sequence split between reads", {{"\033[1", 0}, {"5~", 5}}, 5, {Scan(63)}},
+       {Plain(kKeyEsc), Plain('y')}},
+      {"a sequence split between reads", {{"\033[1", 0}, {"5~", 5}}, 5, {Scan(kScanF5)}},
       {"a prefix of a known sequence waits", {{"\033[1", 0}}, 10, {}},
       {"a sequence cut off is dropped whole", {{"\033[1", 0}}, 100, {}},
       {"and what comes after counts again", {{"\033[1", 0}, {"k", 100}}, 100, {Plain('k')}},
@@ -378,7 +406,7 @@ TEST(KeyDecoder, DeadlineIsWhenHeldBytesTimeOut) {
   decoder.Feed("\033", 100);
   EXPECT_EQ(decoder.Next(100), std::nullopt);
   EXPECT_EQ(decoder.Deadline(), 100 + KeyDecoder::kEscapeDelay);
-  EXPECT_EQ(decoder.Next(*decoder.Deadline()), Input(Plain(27)));
+  EXPECT_EQ(decoder.Next(*decoder.Deadline()), Input(Plain(kKeyEsc)));
   EXPECT_TRUE(decoder.Empty());
   EXPECT_FALSE(decoder.Deadline());
   decoder.Feed("\033[<0;", 200);
@@ -396,7 +424,7 @@ TEST(KeyDecoder, ALongPasteArrivesWholeAndInOrder) {
   ASSERT_EQ(keys.size(), paste.size() + 1);
   for (size_t i = 0; i < paste.size(); ++i)
     EXPECT_EQ(keys[i], Input(Plain(static_cast<uint8_t>(paste[i]))));
-  EXPECT_EQ(keys.back(), Input(Scan(72)));
+  EXPECT_EQ(keys.back(), Input(Scan(kScanUp)));
 }
 
 TEST(KeyDecoder, ASingleByteLocaleReadsItsOwnCharacterSet) {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <vector>
+
+#include "support/spectrum.h"
 
 namespace zq {
 namespace {
@@ -52,18 +55,22 @@ struct Segment {
   size_t length;
 };
 
-// Runs of non-zero samples: a square wave is never zero while it sounds.
+// Runs of sound: a band-limited wave passes through zero, and may land a
+// frame or two on it, but never for long while it sounds.
 std::vector<Segment> Segments(const std::vector<int16_t>& s) {
+  constexpr size_t kMaxHole = 4;
   std::vector<Segment> result;
   for (size_t i = 0; i < s.size();) {
     if (s[i] == 0) {
       ++i;
       continue;
     }
-    size_t j = i;
-    while (j < s.size() && s[j] != 0) ++j;
-    result.push_back({i, j - i});
-    i = j;
+    size_t end = i + 1;
+    for (size_t j = end; j < s.size() && j - end < kMaxHole; ++j) {
+      if (s[j] != 0) end = j + 1;
+    }
+    result.push_back({i, end - i});
+    i = end;
   }
   return result;
 }
@@ -76,12 +83,10 @@ double ZeroCrossingFrequency(const std::vector<int16_t>& s, Segment seg, int rat
   return changes / 2.0 / (static_cast<double>(seg.length) / rate);
 }
 
-int MaxEnvelopeStep(const std::vector<int16_t>& s) {
-  int worst = 0;
-  for (size_t i = 1; i < s.size(); ++i) {
-    worst = std::max(worst, std::abs(std::abs(s[i]) - std::abs(s[i - 1])));
-  }
-  return worst;
+int Peak(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) peak = std::max(peak, std::abs(s[i]));
+  return peak;
 }
 
 TEST(SquareWaveTest, ToneLastsItsLengthToTheFrame) {
@@ -93,7 +98,7 @@ TEST(SquareWaveTest, ToneLastsItsLengthToTheFrame) {
   const Case cases[] = {{48000, 1000, 5},  {48000, 125, 60}, {48000, 3000, 1},
                         {48000, 440, 500}, {44100, 1000, 5}, {44100, 800, 37}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.length << " ms tone");
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz rate, " << c.length << " ms tone");
     SquareWave::Params p = Params48k();
     p.sample_rate = c.rate;
     p.ramp_frames = c.rate / 1000;
@@ -163,10 +168,11 @@ TEST(SquareWaveTest, FrequencyChangeLeavesNoGap) {
     const auto segs = Segments(out);
     ASSERT_EQ(segs.size(), 1u);
     EXPECT_NEAR(static_cast<double>(segs[0].length), 100 * 48.0, 1.0);
-    // Full level on both sides of the change: no dip either.
+    // Full level on both sides of the change: no dip either (every stretch
+    // of 60 frames, more than half a period, reaches the square's top).
     const size_t change = segs[0].start + 50 * 48;
-    for (size_t i = change - 100; i < change + 100; ++i)
-      ASSERT_EQ(std::abs(out[i]), kSpeakerAmplitude) << i;
+    for (size_t i = change - 120; i < change + 120; i += 30)
+      ASSERT_GT(Peak(out, i, i + 60), kSpeakerAmplitude * 3 / 4) << i;
     EXPECT_NEAR(ZeroCrossingFrequency(out, {segs[0].start + 48, 48 * 48}, kRate), 440, 25);
     EXPECT_NEAR(ZeroCrossingFrequency(out, {change + 48, 48 * 48}, kRate), 880, 25);
   }
@@ -186,9 +192,10 @@ TEST(SquareWaveTest, SilenceIsSilent) {
   for (size_t i = segs[0].start + segs[0].length; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
 }
 
+// Each end of a tone rises from silence and falls back to it over the ramp,
+// frame by frame: no end is a step.
 TEST(SquareWaveTest, EdgesDoNotClick) {
   const SquareWave::Params p = Params48k();
-  const int bound = p.amplitude / p.ramp_frames + 1;
   struct Case {
     const char* name;
     std::vector<ToneEvent> events;
@@ -207,8 +214,15 @@ TEST(SquareWaveTest, EdgesDoNotClick) {
     SquareWave::Params q = p;
     q.latency_frames = c.latency;
     const auto out = Play(q, c.events, 200, ExactClock(kRate));
-    ASSERT_FALSE(Segments(out).empty());
-    EXPECT_LE(MaxEnvelopeStep(out), bound);
+    const auto segs = Segments(out);
+    ASSERT_FALSE(segs.empty());
+    for (const Segment& seg : segs) {
+      for (size_t j = 0; j < static_cast<size_t>(p.ramp_frames) && j < seg.length; ++j) {
+        const int bound = p.amplitude * static_cast<int>(j + 1) / p.ramp_frames + 1;
+        ASSERT_LE(std::abs(out[seg.start + j]), bound) << "rise, frame " << j;
+        ASSERT_LE(std::abs(out[seg.start + seg.length - 1 - j]), bound) << "fall, frame " << j;
+      }
+    }
   }
 }
 
@@ -244,6 +258,82 @@ TEST(SquareWaveTest, CallbackTimingKeepsToneLengths) {
     for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(static_cast<double>(segs[i].length), 240, 2.0);
     EXPECT_NEAR(static_cast<double>(segs[20].length), 500 * 48, 48 * 12);
   }
+}
+
+// One second from the middle of a long tone, well past its fade-in.
+std::vector<int16_t> SteadySecond(int rate, int frequency) {
+  SquareWave::Params p = Params48k();
+  p.sample_rate = rate;
+  p.ramp_frames = rate / 1000;
+  p.latency_frames = rate * 15 / 1000;
+  const auto out = Play(p, {{frequency, 10}, {0, 1210}}, 1260, ExactClock(rate));
+  const size_t from = static_cast<size_t>(rate) * 10 / 1000 +
+                      static_cast<size_t>(p.latency_frames) + static_cast<size_t>(rate / 20);
+  return std::vector<int16_t>(out.begin() + static_cast<ptrdiff_t>(from),
+                              out.begin() + static_cast<ptrdiff_t>(from) + rate);
+}
+
+// No tone carries anything that is not one of its harmonics below half
+// the rate louder than 70 dB under its fundamental; the fundamental has the
+// speaker's amplitude, and no sample goes beyond it. A tone above half the
+// rate cannot be played: it is silence, to the same 70 dB.
+TEST(SquareWaveTest, EveryToneIsFreeOfAliases) {
+  for (int rate : {48000, 44100}) {
+    for (int frequency : testing::GameTones()) {
+      SCOPED_TRACE(::testing::Message() << frequency << " Hz at " << rate << " Hz");
+      const auto second = SteadySecond(rate, frequency);
+      const testing::Purity purity = testing::SecondPurity(second, frequency);
+      EXPECT_LE(purity.Decibels(kSpeakerAmplitude), -70.0) << "at " << purity.other_hz << " Hz";
+      if (2 * frequency < rate) {
+        EXPECT_NEAR(purity.fundamental, kSpeakerAmplitude, kSpeakerAmplitude * 0.001);
+      }
+      EXPECT_LE(Peak(second, 0, second.size()), kSpeakerAmplitude);
+    }
+  }
+}
+
+// The measure finds aliases where there are some: a plain square (every
+// sample at the top or the bottom) has them some 10 dB under the
+// fundamental at 10 and 12 kHz, and 27 dB under at 1.1 kHz.
+TEST(SquareWaveTest, APlainSquareFailsTheAliasMeasure) {
+  for (int frequency : {1100, 10000, 12001}) {
+    SCOPED_TRACE(frequency);
+    std::vector<int16_t> plain(static_cast<size_t>(kRate));
+    for (size_t i = 0; i < plain.size(); ++i) {
+      const double phase = std::fmod(static_cast<double>(i) * frequency / kRate, 1.0);
+      plain[i] = static_cast<int16_t>(phase < 0.5 ? kSpeakerAmplitude : -kSpeakerAmplitude);
+    }
+    EXPECT_GT(testing::SecondPurity(plain, frequency).Decibels(), -60.0);
+  }
+}
+
+// The short-tone measure of the end-to-end check, on what a wipe to the
+// seams begins with: 10 ms at 10 kHz, read inside its fades.
+TEST(SquareWaveTest, TheShortToneMeasureSeesAliases) {
+  const auto out = Play(Params48k(), {{10000, 10}, {0, 20}}, 40, ExactClock(kRate));
+  const auto segs = Segments(out);
+  ASSERT_EQ(segs.size(), 1u);
+  const std::span<const int16_t> inside(out.data() + segs[0].start + 72, segs[0].length - 144);
+  EXPECT_LE(testing::WindowedPurity(inside, kRate, 10000).Decibels(), -70.0);
+  std::vector<int16_t> plain(inside.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    plain[i] = static_cast<int16_t>(i * 10000 % kRate < kRate / 2 ? 6500 : -6500);
+  EXPECT_GT(testing::WindowedPurity(plain, kRate, 10000).Decibels(), -30.0);
+}
+
+// The level everywhere, fades included: no frame of any tone, nor of a
+// change from one to the next, goes beyond the amplitude.
+TEST(SquareWaveTest, NoFrameGoesBeyondTheAmplitude) {
+  std::vector<ToneEvent> events;
+  Millis t = 10;
+  for (int f : testing::GameTones()) {
+    events.push_back({f, t});
+    t += 7;
+  }
+  events.push_back({0, t});
+  const auto out = Play(Params48k(), events, t + 20, ExactClock(kRate));
+  EXPECT_LE(Peak(out, 0, out.size()), kSpeakerAmplitude);
+  EXPECT_GT(Peak(out, 0, out.size()), kSpeakerAmplitude * 99 / 100);
 }
 
 }  // namespace

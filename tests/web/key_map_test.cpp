@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace zq {
 namespace {
 
@@ -25,36 +27,36 @@ KeyEvent Ch(uint8_t code) { return KeyEvent{false, code}; }
 TEST(WebKeyMap, KeydownTable) {
   const std::vector<Case> cases = {
       // Arrows, also the keypad's without Num Lock; the browser would scroll.
-      {"ArrowUp", "ArrowUp", kNone, Ext(72), false, true},
-      {"ArrowDown", "ArrowDown", kNone, Ext(80), false, true},
-      {"ArrowLeft", "ArrowLeft", kNone, Ext(75), false, true},
-      {"ArrowRight", "ArrowRight", kNone, Ext(77), false, true},
-      {"ArrowUp", "Numpad8", kNone, Ext(72), false, true},
-      {"Clear", "Numpad5", kNone, Ext(76), false, true},
-      {"Home", "Home", kNone, Ext(71), false, true},
-      {"End", "End", kNone, Ext(79), false, true},
-      {"PageUp", "PageUp", kNone, Ext(73), false, true},
-      {"PageDown", "PageDown", kNone, Ext(81), false, true},
-      {"Insert", "Insert", kNone, Ext(82), false, true},
-      {"Delete", "Delete", kNone, Ext(83), false, true},
+      {"ArrowUp", "ArrowUp", kNone, Ext(kScanUp), false, true},
+      {"ArrowDown", "ArrowDown", kNone, Ext(kScanDown), false, true},
+      {"ArrowLeft", "ArrowLeft", kNone, Ext(kScanLeft), false, true},
+      {"ArrowRight", "ArrowRight", kNone, Ext(kScanRight), false, true},
+      {"ArrowUp", "Numpad8", kNone, Ext(kScanUp), false, true},
+      {"Clear", "Numpad5", kNone, Ext(kScanKeypadCentre), false, true},
+      {"Home", "Home", kNone, Ext(kScanHome), false, true},
+      {"End", "End", kNone, Ext(kScanEnd), false, true},
+      {"PageUp", "PageUp", kNone, Ext(kScanPageUp), false, true},
+      {"PageDown", "PageDown", kNone, Ext(kScanPageDown), false, true},
+      {"Insert", "Insert", kNone, Ext(kScanInsert), false, true},
+      {"Delete", "Delete", kNone, Ext(kScanDelete), false, true},
       // Function keys: the browser's help, find, reload, address bar and
       // menu are kept from it; its full screen and tools are not.
-      {"F1", "F1", kNone, Ext(59), false, true},
-      {"F2", "F2", kNone, Ext(60), false, true},
-      {"F3", "F3", kNone, Ext(61), false, true},
-      {"F4", "F4", kNone, Ext(62), false, true},
-      {"F5", "F5", kNone, Ext(63), false, true},
-      {"F6", "F6", kNone, Ext(64), false, true},
-      {"F9", "F9", kNone, Ext(67), false, true},
-      {"F10", "F10", kNone, Ext(68), false, true},
-      {"F11", "F11", kNone, Ext(133), false, false},
-      {"F12", "F12", kNone, Ext(134), false, false},
+      {"F1", "F1", kNone, Ext(kScanF1), false, true},
+      {"F2", "F2", kNone, Ext(kScanF2), false, true},
+      {"F3", "F3", kNone, Ext(kScanF3), false, true},
+      {"F4", "F4", kNone, Ext(kScanF4), false, true},
+      {"F5", "F5", kNone, Ext(kScanF5), false, true},
+      {"F6", "F6", kNone, Ext(kScanF6), false, true},
+      {"F9", "F9", kNone, Ext(kScanF9), false, true},
+      {"F10", "F10", kNone, Ext(kScanF10), false, true},
+      {"F11", "F11", kNone, Ext(kScanF11), false, false},
+      {"F12", "F12", kNone, Ext(kScanF12), false, false},
       // Keys that give control codes.
-      {"Enter", "Enter", kNone, Ch(13), false, true},
-      {"Enter", "NumpadEnter", kNone, Ch(13), false, true},
-      {"Escape", "Escape", kNone, Ch(27), false, true},
-      {"Backspace", "Backspace", kNone, Ch(8), false, true},
-      {"Tab", "Tab", kNone, Ch(9), false, true},
+      {"Enter", "Enter", kNone, Ch(kKeyReturn), false, true},
+      {"Enter", "NumpadEnter", kNone, Ch(kKeyReturn), false, true},
+      {"Escape", "Escape", kNone, Ch(kKeyEsc), false, true},
+      {"Backspace", "Backspace", kNone, Ch(kKeyBackspace), false, true},
+      {"Tab", "Tab", kNone, Ch(kKeyTab), false, true},
       // Characters, as code page 437; the keypad with Num Lock types digits.
       {"k", "KeyK", kNone, Ch('k'), false, true},
       {"K", "KeyK", kShift, Ch('K'), false, true},
@@ -70,9 +72,10 @@ TEST(WebKeyMap, KeydownTable) {
       {"Cancel", "Pause", kCtrl, std::nullopt, true, true},
       {"Pause", "Pause", kCtrl, std::nullopt, true, true},
       {"Pause", "Pause", kNone, std::nullopt, false, false},
-      // The browser's and the desktop's shortcuts stay theirs, Ctrl+C too.
+      // The browser's and the desktop's shortcuts stay theirs, Ctrl+C too; Ctrl with
+      // another letter also gives the game its control code.
       {"c", "KeyC", kCtrl, std::nullopt, false, false},
-      {"r", "KeyR", kCtrl, std::nullopt, false, false},
+      {"r", "KeyR", kCtrl, Ch(ControlCode('r')), false, false},  // and the browser reloads
       {"F5", "F5", kCtrl, std::nullopt, false, false},
       {"ArrowLeft", "ArrowLeft", kAlt, std::nullopt, false, false},
       {"a", "KeyA", kMeta, std::nullopt, false, false},

@@ -1,7 +1,8 @@
 """The page in headless Chromium: the start screen read from the canvas, keys
 through the dialog to a 3 x 3 board, legal and illegal moves, a click beside
 the blank and presses that do nothing, F1 and Return,
-the speaker's square waves from a log of the WebAudio calls, the query
+the speaker's tones from a log of the WebAudio calls and their spectra
+rendered offline, the query
 string's parameters, Ctrl+Break, quitting with the farewell on the page.
   usage: web_play.py WEB_DIR WORK_DIR
 """
@@ -184,9 +185,11 @@ def play(page):
     time.sleep(0.3)
     clicks = webpage.tones(page.audio_log())[tones_before:]
     check("one tone for the move", len(clicks) == 1, str(clicks))
+    check("the page made one audio context, for its tones", page.audio_contexts() == 1,
+          str(page.audio_contexts()))
     if clicks:
         frequency, start, stop, entry = clicks[0]
-        check("the move's click: a 125 Hz square wave", frequency == 125, str(frequency))
+        check("the move's click: 125 Hz", frequency == 125, str(frequency))
         check("lasting 60 ms", stop is not None and abs((stop - start) - 0.060) < 0.0005,
               "%s" % (None if stop is None else stop - start))
         check("scheduled ahead on the audio clock", entry["t"] > entry["now"] and entry["state"] == "running",
@@ -328,6 +331,26 @@ def play(page):
     check("Play again starts a new game", True)
 
 
+# The page's tone, as the speaker plays it, rendered offline at both usual
+# rates: band-limited (nothing 70 dB near the fundamental that is no
+# harmonic of it), its fundamental at the window's level, 6500 of 32768,
+# and no sample beyond it. The game's tones, and the edges of the range.
+def speaker_spectrum(page):
+    level = 6500 / 32768
+    tones = [37, 125, 150, 500, 519, 750, 1000, 1500, 2500, 3333, 5000, 7800, 10000, 10009, 11025,
+             12000, 12009, 16000]
+    for rate in (48000, 44100):
+        rows = webpage.spectrum(page, rate, tones)
+        worst = max(rows, key=lambda r: r["db"])
+        check("%d Hz: no tone with anything that is no harmonic within 70 dB (worst %.1f dB, %d Hz at %d Hz)"
+              % (rate, worst["db"], worst["frequency"], worst["at"]), worst["db"] <= -70, str(rows))
+        check("%d Hz: the fundamental at the window's level" % rate,
+              all(abs(r["fundamental"] / level - 1) < 0.01 for r in rows),
+              str([(r["frequency"], round(r["fundamental"] / level, 4)) for r in rows]))
+        check("%d Hz: no sample beyond it" % rate, all(r["peak"] <= level * 1.001 for r in rows),
+              str([(r["frequency"], round(r["peak"] / level, 4)) for r in rows]))
+
+
 def parameters(page):
     # The whole query is read, however long: a seed after 3,000 bytes of it
     # gives the board that seed gives alone.
@@ -343,6 +366,7 @@ def parameters(page):
     check("?nosound: a move", wait_board_change(page, numbers) is not None)
     time.sleep(0.3)
     check("makes no sound", webpage.tones(page.audio_log()) == [], str(webpage.tones(page.audio_log())))
+    check("and the page made no audio context", page.audio_contexts() == 0, str(page.audio_contexts()))
 
     # F6: the computer plays (the board moves by itself); Esc gives it back.
     numbers = read_board(page)
@@ -386,7 +410,7 @@ def main():
             return 1
     try:
         with webpage.Page(folder, work) as page:
-            for step in (start_screen, play, parameters):
+            for step in (start_screen, play, speaker_spectrum, parameters):
                 try:
                     step(page)
                 except AssertionError as e:

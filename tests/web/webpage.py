@@ -30,12 +30,18 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 BLACK, BLUE, BROWN, LIGHT_BLUE, YELLOW, WHITE = 0, 1, 6, 9, 14, 15
 
 # Runs in every page before its scripts: every oscillator's start and stop,
-# every scheduled value, with the audio clock at the call; and whether the
-# page kept the browser from acting on each key.
+# every scheduled value, with the audio clock at the call; how many audio
+# contexts the page made; and whether the page kept the browser from acting
+# on each key.
 RECORDER = r"""
 (() => {
   const log = [];
   window.__audio = log;
+  window.__contexts = 0;
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...args) { super(...args); window.__contexts++; }
+  };
   const ids = new WeakMap();
   let next = 1;
   const id = (o) => { if (!ids.has(o)) ids.set(o, next++); return ids.get(o); };
@@ -271,12 +277,15 @@ class Page:
     def audio_log(self):
         return self.js("return window.__audio || []")
 
+    def audio_contexts(self):
+        return self.js("return window.__contexts")
+
     def key_log(self):
         return self.js("return window.__keys || []")
 
 
 def tones(log):
-    """The square waves in a WebAudio log: [(frequency, start, stop)] in audio seconds."""
+    """The speaker's tones in a WebAudio log: [(frequency, start, stop)] in audio seconds."""
     values = {}
     for entry in log:
         if entry["op"] == "set":
@@ -284,7 +293,7 @@ def tones(log):
     stops = {e["node"]: e["t"] for e in log if e["op"] == "stop"}
     out = []
     for entry in log:
-        if entry["op"] != "start" or entry["type"] != "square":
+        if entry["op"] != "start" or entry["type"] != "custom":  # the page's periodic wave
             continue
         start = entry["t"]
         at_start = [v for t, v in values.get(entry["param"], []) if t <= start + 1e-9]
@@ -299,6 +308,81 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+# The page's own tone (window.zanquilo.voice) rendered offline for a second
+# and more at a rate, and read under a four-term Blackman-Harris window
+# (side lobes 92 dB down): the fundamental's amplitude, the peak, and the
+# strongest component further than 8 Hz from every harmonic below half the
+# rate (the browser's oscillator is a little off its frequency, which a
+# narrower guard would take for something else), in dB under the fundamental.
+SPECTRUM = r"""
+const [rate, frequencies, done] = arguments;
+function transform(re, im) {
+  const n = re.length;
+  if (n === 1) return;
+  let p = 2;
+  while (n % p) p++;
+  const m = n / p, parts = [];
+  for (let r = 0; r < p; r++) {
+    const pr = new Float64Array(m), pi = new Float64Array(m);
+    for (let j = 0; j < m; j++) { pr[j] = re[j * p + r]; pi[j] = im[j * p + r]; }
+    transform(pr, pi);
+    parts.push([pr, pi]);
+  }
+  for (let k = 0; k < n; k++) {
+    let xr = 0, xi = 0;
+    for (let r = 0; r < p; r++) {
+      const a = -2 * Math.PI * ((r * k) % n) / n, c = Math.cos(a), s = Math.sin(a);
+      const [pr, pi] = parts[r];
+      xr += pr[k % m] * c - pi[k % m] * s;
+      xi += pr[k % m] * s + pi[k % m] * c;
+    }
+    re[k] = xr; im[k] = xi;
+  }
+}
+(async () => {
+  const out = [];
+  for (const f of frequencies) {
+    const context = new OfflineAudioContext(1, Math.round(rate * 1.3), rate);
+    window.zanquilo.voice(context, f, 0).oscillator.stop(1.25);
+    const x = (await context.startRendering()).getChannelData(0);
+    const n = rate, from = Math.round(rate * 0.1);
+    const re = new Float64Array(n), im = new Float64Array(n);
+    let peak = 0, gain = 0;
+    for (let i = 0; i < x.length; i++) peak = Math.max(peak, Math.abs(x[i]));
+    for (let i = 0; i < n; i++) {
+      const t = 2 * Math.PI * i / (n - 1);
+      const w = 0.35875 - 0.48829 * Math.cos(t) + 0.14128 * Math.cos(2 * t) - 0.01168 * Math.cos(3 * t);
+      re[i] = w * x[from + i];
+      gain += w;
+    }
+    transform(re, im);
+    const amplitude = (bin) => 2 * Math.hypot(re[bin], im[bin]) / gain;
+    const nyquist = rate / 2;
+    const beside = (hz) => [hz, rate - hz].some((at) => {
+      const below = Math.floor(at / f) * f;
+      return [below, below + f].some((h) => h > 0 && h < nyquist && Math.abs(at - h) <= 8);
+    });
+    let other = 0, at = 0;
+    for (let bin = 9; bin <= nyquist; bin++) {
+      if (beside(bin)) continue;
+      const a = amplitude(bin);
+      if (a > other) { other = a; at = bin; }
+    }
+    let fundamental = 0;
+    for (let bin = f - 2; bin <= f + 2; bin++) fundamental = Math.max(fundamental, amplitude(bin));
+    out.push({frequency: f, fundamental: fundamental, peak: peak,
+              db: 20 * Math.log10(Math.max(other, 1e-12) / fundamental), at: at});
+  }
+  done(out);
+})();
+"""
+
+
+def spectrum(page, rate, frequencies):
+    page.driver.set_script_timeout(300)
+    return page.driver.execute_async_script(SPECTRUM, rate, frequencies)
 
 
 def clean(work):
