@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <stdio_ext.h>
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -244,7 +243,8 @@ void InstallAll() {
 }
 
 void UninstallAll() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) Uninstall(s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
+    Uninstall(s);
   ForEachFatalSignal(Uninstall);
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -196,8 +196,15 @@ TEST_F(FontFiles, RejectsWhatIsNotAFontInOneLineNamingTheFile) {
   };
   const Case cases[] = {
       {"empty", [&] { return Write("empty", {}, false); }, "not a PSF font"},
-      {"text", [&] { return Write("text", {'h', 'i'}, false); }, "not a PSF font"},
-      {"psf1 truncated", [&] { return Write("p1", {0x36, 0x04, 0x00, 0x10, 0x00}, false); },
+      {"text",
+       [&] {
+         return Write("text", {'h', 'i'}, false);
+       },
+       "not a PSF font"},
+      {"psf1 truncated",
+       [&] {
+         return Write("p1", {0x36, 0x04, 0x00, 0x10, 0x00}, false);
+       },
        "truncated PSF1 font"},
       {"psf2 truncated",
        [&] { return Write("p2", std::vector<uint8_t>(psf2.begin(), psf2.begin() + 36), false); },
@@ -215,14 +222,14 @@ TEST_F(FontFiles, RejectsWhatIsNotAFontInOneLineNamingTheFile) {
       // (a sparse file: the test writes nothing of it).
       {"gigabytes after a font",
        [&] {
-         const std::string path = Write("long.psf", psf1, false);
+         std::string path = Write("long.psf", psf1, false);
          std::filesystem::resize_file(path, uintmax_t{4} << 30);
          return path;
        },
        "larger than any font"},
       {"a gzip file that unpacks to more than any font",
        [&] {
-         const std::string path = (dir_ / "bomb.gz").string();
+         std::string path = (dir_ / "bomb.gz").string();
          gzFile f = gzopen(path.c_str(), "wb1");
          const std::vector<uint8_t> zeros(1 << 20);
          for (size_t mib = 0; mib <= (PsfFont::kLargestFile >> 20); ++mib)
