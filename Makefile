@@ -69,19 +69,15 @@ tsan: build-tsan
 	@export SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1; \
 	  $(TSAN_BUILD)/tests/audio_tests --gtest_brief=1 && $(TSAN_BUILD)/tests/sdl_tests --gtest_brief=1
 
-# The page (index.html, zanquilo.js, zanquilo.wasm) for any static web server.
-# Debian's emscripten runs its tools on a node that does not look in
-# /usr/share/nodejs, where Debian keeps acorn.
+# The page (index.html, zanquilo.js, zanquilo.wasm, the manifest, the icons
+# and the service worker) for any static web server.
 web: web-deps
-	@mkdir -p $(BUILD)
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD) -DZQ_WERROR=ON \
-	  -DCMAKE_BUILD_TYPE=Release -DZQ_WEB_OUTPUT=$(abspath $(WEB)) >$(BUILD)/wasm-configure.log 2>&1 \
-	  || { cat $(BUILD)/wasm-configure.log; exit 1; }
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)
+	@scripts/build.sh --emscripten $(WASM_BUILD) $(JOBS) -DZQ_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+	  -DZQ_WEB_OUTPUT=$(abspath $(WEB))
 
 play-web: web
 	@echo "Zanquilo: http://127.0.0.1:$(WEB_PORT)/ (add ?nosound&practice for the parameters; Ctrl+C stops)"
-	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(WEB_PORT) >/dev/null
+	@scripts/serve-web.py $(WEB) $(WEB_PORT)
 
 play: programs
 	@$(BUILD)/zanquilo $(ARGS)

@@ -3,11 +3,15 @@
 // computer play with no pause between moves: the two-branch search, and
 // when it is caught in a cycle the complete method's finish. Each size and
 // goal kind runs in a process of its own, with one set of the finish's
-// tables for all its boards as in one game, so that its peak memory is its
-// own. Prints a Markdown table.
+// tables for all its boards as in one game (built ahead on their own thread
+// from the first round's set-up on, as the programs build them), so that
+// its peak memory is its own; F6 is pressed at once after each set-up.
+// Prints a Markdown table.
 //
-//   f6_figures [--boards 200] [--sizes 3-10] [--jobs 4]
+//   f6_figures [--boards 200] [--sizes 3-10] [--jobs 4] [--wait-tables]
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/scripted/scripted_backend.h"
 #include "display/playfield.h"
@@ -38,6 +43,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the calling thread, and of the whole process, in ms.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 long PeakResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -56,11 +74,21 @@ struct Board {
   double finish_ms = 0;
   double longest_slice_ms = 0;
   double first_move_ms = 0;
+  double longest_gap_ms = 0;  // the board still, wall clock: the finish's longest gap
+  double cpu_ms = 0;          // F6 on the game's thread
+  double prepare_ms = 0;      // the set-up's part: the 3 x 3 table, once
   int64_t search_steps = 0;
 };
 
+// The scripted back end with the steady clock: the finish's wait for moves
+// is timed as in the programs (pauses are not slept: the pace is 0).
+class SteadyBackend : public ScriptedBackend {
+ public:
+  Millis Now() override { return SteadyMillis(); }
+};
+
 Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<PatternCache>& tables) {
-  ScriptedBackend backend;
+  SteadyBackend backend;
   backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
@@ -75,14 +103,21 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   ResetBoard(g.play, n);
   g.last_direction =
       ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  const double prepare_before = ThreadCpuMs();
+  PrepareComputerPlay(g);  // as the round's set-up does
+  const double prepare_ms = ThreadCpuMs() - prepare_before;
 
   Board b;
+  b.prepare_ms = prepare_ms;
   ComputerSearch search;
   ComputerFinish finish;
   const Clock::time_point start = Clock::now();
+  const double cpu_before = ThreadCpuMs();
   BeginComputerPlay(g, search);
   RunComputerPlay(g, search, &finish);
+  b.cpu_ms = ThreadCpuMs() - cpu_before;
   b.total_ms = Ms(Clock::now() - start);
+  b.longest_gap_ms = Ms(finish.longest_gap);
   EndSearch(search);
   tables = g.pattern_cache;
   b.solved = IsSolved(g.play, g.goal);
@@ -149,46 +184,59 @@ uint64_t SeedOf(int16_t n, bool random_goal, int board) {
 }
 
 // One row of the table: every board of one size and goal kind.
-std::string Row(int16_t n, bool random_goal, int boards) {
-  std::shared_ptr<PatternCache> tables;
-  int solved = 0, alone = 0, finished = 0;
-  std::vector<int64_t> moves, finish_moves;
-  std::vector<double> total, finish, slice, first;
+std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
+  auto tables = std::make_shared<PatternCache>(PatternCache::kDefaultLimit, true);
+  const double process_cpu_before = ProcessCpuMs();
+  const double thread_cpu_before = ThreadCpuMs();
+  int solved = 0, finished = 0;
+  std::vector<int64_t> moves;
+  std::vector<double> cpu, gap_later, prepare;
+  double gap_first = -1;
   std::vector<int> cycled;
   for (int i = 0; i < boards; ++i) {
+    // With --wait-tables, the later F6s come once the tables are built (a
+    // player who looked at the board for some seconds first).
+    if (i == 1 && wait_tables)
+      while (tables->Building()) usleep(10'000);
     const Board b = PlayOne(n, random_goal, SeedOf(n, random_goal, i), tables);
     solved += b.solved ? 1 : 0;
-    if (b.solved && !b.finished) ++alone;
     if (b.solved && b.finished) ++finished;
     moves.push_back(b.moves);
-    total.push_back(b.total_ms);
+    cpu.push_back(b.cpu_ms);
+    prepare.push_back(b.prepare_ms);
     if (b.finished) {
       cycled.push_back(i);
-      finish_moves.push_back(b.finish_moves);
-      finish.push_back(b.finish_ms);
-      slice.push_back(b.longest_slice_ms);
-      first.push_back(b.first_move_ms);
+      if (gap_first < 0)
+        gap_first = b.longest_gap_ms;
+      else
+        gap_later.push_back(b.longest_gap_ms);
     }
   }
-  const std::size_t table_bytes = tables ? tables->bytes() : 0;
+  // The tables' thread: what the process spent beyond the game's thread.
+  while (tables->Building()) usleep(10'000);
+  const double ahead_cpu =
+      (ProcessCpuMs() - process_cpu_before) - (ThreadCpuMs() - thread_cpu_before);
+  const std::size_t table_bytes = tables->bytes();
   const long peak_kib = PeakResidentKiB();  // before the second pass, which records states
   std::vector<int64_t> after_repeat;
   after_repeat.reserve(cycled.size());
   for (int i : cycled)
     after_repeat.push_back(
         MovesShownAfterTheFirstRepeat(n, random_goal, SeedOf(n, random_goal, i)));
+  std::sort(gap_later.begin(), gap_later.end());
+  const double gap_later_p99 =
+      gap_later.empty() ? 0
+                        : gap_later[std::min(gap_later.size() - 1, gap_later.size() * 99 / 100)];
   char row[512];
   std::snprintf(
       row, sizeof row,
-      "| %d | %s | %d/%d (%.1f %%) | %d | %d | %lld | %lld | %lld | %lld / %lld | "
-      "%.1f ms | %.0f ms | %.1f ms | %.0f ms | %.1f ms | %.1f ms | %.1f MiB (tables "
-      "%.1f MiB) |\n",
-      n, random_goal ? "random" : "usual", solved, boards, 100.0 * solved / boards, alone, finished,
+      "| %d | %s | %d/%d | %d | %lld / %lld | %lld / %lld | %.1f ms | %.1f / %.1f ms | "
+      "%.1f / %.1f ms | %.0f ms | %.0f ms | %.1f MiB (tables %.1f MiB) |\n",
+      n, random_goal ? "random" : "usual", solved, boards, finished,
       static_cast<long long>(Median(moves)), static_cast<long long>(Max(moves)),
-      static_cast<long long>(Median(finish_moves)), static_cast<long long>(Median(after_repeat)),
-      static_cast<long long>(Max(after_repeat)), Median(total), Max(total), Median(finish),
-      Max(finish), Max(slice), Max(first), static_cast<double>(peak_kib) / 1024.0,
-      static_cast<double>(table_bytes) / (1 << 20));
+      static_cast<long long>(Median(after_repeat)), static_cast<long long>(Max(after_repeat)),
+      gap_first, gap_later_p99, Max(gap_later), Median(cpu), Max(cpu), Max(prepare), ahead_cpu,
+      static_cast<double>(peak_kib) / 1024.0, static_cast<double>(table_bytes) / (1 << 20));
   return row;
 }
 
@@ -200,20 +248,25 @@ int main(int argc, char** argv) {
   int first = 3;
   int last = 10;
   int jobs = 4;
+  bool wait_tables = false;
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--wait-tables")) wait_tables = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--boards")) boards = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--sizes")) std::sscanf(argv[i + 1], "%d-%d", &first, &last);
     if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
   }
   std::printf(
-      "%d boards per row, no pause between moves; times are the search's steps and the "
-      "finish's planning, wall clock; the first finish of a row builds its tables.\n\n"
-      "| N | goal | solved by F6 | two-branch alone | finished after a cycle | moves median | "
-      "moves max | finish moves median | moves the search showed after its state first repeated, "
-      "median / max | F6 time median | F6 time max | finish planning median | "
-      "finish planning max | longest planning piece | first finishing move after the cycle, "
-      "max | peak resident |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+      "%d boards per row, F6 at once after each set-up, no pause between moves. Still: the "
+      "longest time the board stood still in the finish (from the cycle to the first "
+      "finishing move, or between two), wall clock; the first F6 of the row (as of a run) and "
+      "the later ones (99th percentile / max). CPU: the game's thread per F6, and in the set-up "
+      "of a round; the tables' thread for the whole row.\n\n"
+      "| N | goal | solved by F6 | finished after a cycle | moves median / max | moves the "
+      "search showed after its state first repeated, median / max | still, first F6 | "
+      "still, later F6s | CPU per F6, median / max | set-up's 3 x 3 table, CPU max | tables' "
+      "thread CPU | peak resident |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
       boards);
   std::fflush(stdout);
 
@@ -235,7 +288,7 @@ int main(int argc, char** argv) {
     job.pid = fork();
     if (job.pid == 0) {
       close(fds[0]);
-      const std::string row = zq::Row(job.n, job.random_goal, boards);
+      const std::string row = zq::Row(job.n, job.random_goal, boards, wait_tables);
       if (write(fds[1], row.data(), row.size()) != static_cast<ssize_t>(row.size())) _exit(1);
       _exit(0);
     }

@@ -170,16 +170,7 @@ def main():
                 x, y = (column - 1) * 16, (row - 1) * 16
                 before = page.js("return zanquilo.keys.length")
                 page.keys(key)
-                found = page.wait_for("the move on the canvas", lambda: page.js("""
-                    const k = zanquilo.keys[arguments[0]], f = zanquilo, d = f.draws;
-                    if (!k) return null;
-                    for (let n = Math.max(0, f.frames - 256); n < f.frames; n++) {
-                      const i = 5 * (n % 256);
-                      if (d[i] >= k.handled && d[i + 1] <= arguments[1] && arguments[1] < d[i + 1] + d[i + 3] &&
-                          d[i + 2] <= arguments[2] && arguments[2] < d[i + 2] + d[i + 4])
-                        return [d[i] - k.handled, d[i] - k.at];
-                    }
-                    return null""", before, x, y), timeout=3)
+                found = page.drawn_after("keys", before, x, y)
                 latencies.append(found[0])
                 from_event.append(found[1])
                 blank = web_play.moved_from(blank, key)

@@ -116,4 +116,20 @@ std::string TextScreen::RowText(int row) const {
   return s;
 }
 
+void TextScreen::CopyRowsFrom(const TextScreen& from, uint32_t rows) {
+  const auto width = static_cast<size_t>(from.width_);
+  for (uint32_t left = rows; left != 0; left &= left - 1) {
+    const auto row = static_cast<size_t>(__builtin_ctz(left));
+    std::copy_n(&from.cells_[row * width], width, &cells_[row * width]);
+  }
+  mode_ = from.mode_;
+  width_ = from.width_;
+  cursor_column_ = from.cursor_column_;
+  cursor_row_ = from.cursor_row_;
+  cursor_visible_ = from.cursor_visible_;
+  fg_ = from.fg_;
+  bg_ = from.bg_;
+  version_ = from.version_;
+}
+
 }  // namespace zq

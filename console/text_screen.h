@@ -69,6 +69,11 @@ class TextScreen {
   // frames cheaply.
   uint64_t Version() const { return version_; }
 
+  // Becomes `from` where it may differ: the rows of `rows` (bit r - 1 for
+  // row r), the mode, cursor and colours. A back end keeping the screen it
+  // last showed copies only the rows a frame changed (a blink step: one).
+  void CopyRowsFrom(const TextScreen& from, uint32_t rows);
+
  private:
   void Scroll();
   void Touch() { ++version_; }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "console/keys.h"
 #include "display/playfield.h"
@@ -21,44 +22,86 @@ constexpr int16_t kSlowestBeforeStep = 1000;
 // One piece of the finish's planning: short, so that the keys are looked at
 // often enough and a move's pause keeps its length.
 constexpr auto kPlanSlice = std::chrono::milliseconds(15);
+// At full speed, the piece after each move while the plan is not complete
+// (the board keeps moving while the rest is worked out), and the pieces
+// while no move is known.
+constexpr auto kFullSpeedSlice = std::chrono::milliseconds(4);
 // A move's pause is spent in parts of this many milliseconds, each a sleep
 // and a piece of planning: the back end gets its turn (the window and the
 // page draw then), and the moves keep their pace while the planning goes on.
 constexpr int kPausePart = 20;
+// The longest the board may wait for its next move beyond the pace before
+// the plan is hurried (the 3 x 3 way for a 4 x 4 board or block whose
+// fewest-moves search is long): its first line follows within a few pieces.
+constexpr Millis kStillLimit = 10;
 
 std::span<const int16_t> CellsOf(const BoardState& board) {
   return {&board.cells[1], static_cast<std::size_t>(board.Area())};
 }
 
-void PlanSlice(CompletePlanner& planner, ComputerFinish& finish, Clock::time_point start) {
+void PlanSlice(CompletePlanner& planner, ComputerFinish& finish, Clock::time_point start,
+               Clock::duration budget = kPlanSlice) {
   const Clock::time_point before = Clock::now();
-  planner.Step(kPlanSlice);
+  planner.Step(budget);
   const Clock::time_point after = Clock::now();
   ++finish.slices;
   finish.planning += after - before;
   finish.longest_slice = std::max(finish.longest_slice, after - before);
-  if (finish.first_move == Clock::duration::zero() && !planner.moves().empty())
+  if (finish.first_move == Clock::duration::zero() && !planner.moves().empty()) {
     finish.first_move = after - start;
+    finish.first_move_slices = finish.slices;
+  }
+}
+
+// A pause of `milliseconds` in parts, the tables asked for ahead built
+// between them where there is no thread to build them (the page).
+void PauseBuildingAhead(GameState& g, int milliseconds) {
+  PatternCache* cache = g.pattern_cache.get();
+  int left = milliseconds;
+  while (left > 0 && cache != nullptr && cache->HasWorkAhead()) {
+    const int part = std::min(left, kPausePart);
+    g.con.Pause(part);
+    left -= part;
+    cache->WorkAhead(PlanDeadline(kPlanSlice));
+  }
+  if (left > 0 || milliseconds == 0) g.con.Pause(left);
 }
 
 // replay_delay after a move, with the planning of the moves to come going on
-// meanwhile.
+// meanwhile (and, once the plan is complete, the tables built ahead).
 void PauseWhilePlanning(GameState& g, CompletePlanner& planner, ComputerFinish& finish,
                         Clock::time_point start) {
+  if (g.replay_delay == 0) {
+    if (planner.status() == PlanStatus::kPlanning)
+      PlanSlice(planner, finish, start, kFullSpeedSlice);
+    g.con.Pause(0);
+    return;
+  }
   int left = g.replay_delay;
-  bool paused = false;
   while (left > 0 && planner.status() == PlanStatus::kPlanning) {
     // The pause first, so that the move shows at once. Each part is chained
     // to the end of the one before: the planning does not lengthen it.
     const int part = std::min(left, kPausePart);
     g.con.Pause(part);
     left -= part;
-    paused = true;
     PlanSlice(planner, finish, start);
   }
-  if (left > 0 || !paused) g.con.Pause(left);
+  if (left > 0) PauseBuildingAhead(g, left);
 }
 }  // namespace
+
+void PrepareComputerPlay(GameState& g) {
+  PatternCache* cache = g.pattern_cache.get();
+  if (cache == nullptr || !cache->builds_ahead()) return;
+  const std::vector<TableKey> tables = FinishTables(g.size, CellsOf(g.goal));
+  // The 3 x 3 table at once (about 50 ms, once per run and kind of goal):
+  // every finish needs one, the one without 4 x 4 tables too, and a finish
+  // that had to build it would stand still meanwhile. The 4 x 4 ones
+  // (seconds) in the background.
+  for (const TableKey& key : tables)
+    if (key.n == 3) cache->Get(key.n, key.group)->Build(PlanDeadline::Never());
+  cache->BuildAhead(tables);
+}
 
 void BeginComputerPlay(GameState& g, ComputerSearch& search) {
   // Neither branch may begin by undoing the move last made on the real board
@@ -98,19 +141,35 @@ void RunComputerPlay(GameState& g, ComputerSearch& search, ComputerFinish* finis
 ComputerFinish FinishComputerPlay(GameState& g) {
   ComputerFinish finish;
   if (!g.pattern_cache) g.pattern_cache = std::make_shared<PatternCache>();
-  CompletePlanner planner(g.size, CellsOf(g.play), CellsOf(g.goal), *g.pattern_cache);
+  // Only the tables already built: the 4 x 4 ones take seconds to build,
+  // and the board must not stand still meanwhile.
+  CompletePlanner planner(g.size, CellsOf(g.play), CellsOf(g.goal), *g.pattern_cache,
+                          TableUse::kReadyOnly);
   const Clock::time_point start = Clock::now();
+  Backend& clock = g.con.GetBackend();
+  // When the next move is due: the start, then the end of each move's pause.
+  Millis due = clock.Now();
   // The plan grows while it is played: the moves known so far are played as
   // a replay plays them, and when none is left to play the planning goes on
   // between key checks.
   std::size_t next = 0;
+  Clock::time_point last_move = start;
   while (!finish.stopped) {
     if (next < planner.moves().size()) {
+      const Millis now = clock.Now();
+      finish.longest_wait = std::max(finish.longest_wait, now - due);
+      const Clock::time_point moved = Clock::now();
+      finish.longest_gap = std::max(finish.longest_gap, moved - last_move);
+      last_move = moved;
       MovePlayBoard(g, planner.moves()[next++]);
       ++finish.moves;
       PauseWhilePlanning(g, planner, finish, start);
+      due = clock.Now();
     } else if (planner.status() == PlanStatus::kPlanning) {
-      PlanSlice(planner, finish, start);
+      // Nothing to show: short pieces, so that the first move known is
+      // shown soon after.
+      if (clock.Now() - due >= kStillLimit) planner.Hurry();
+      PlanSlice(planner, finish, start, kFullSpeedSlice);
     } else {
       break;  // at the goal (or, with a board that cannot get there, nothing done)
     }
@@ -144,7 +203,7 @@ bool ReplayQueue(GameState& g, MoveQueue& queue) {
     queue.Pop(direction);
     // Not a player's move: no click, no chaos.
     MovePlayBoard(g, direction);
-    g.con.Pause(g.replay_delay);
+    PauseBuildingAhead(g, g.replay_delay);
     if (g.con.KeyWaiting() && HandleComputerKey(g)) stop = true;
   }
   return stop;

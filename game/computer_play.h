@@ -18,6 +18,11 @@ namespace zq {
 // title) for the duration.
 void ComputerPlay(GameState& g);
 
+// When a round is set up: the tables its finish would read are built ahead,
+// where the game's table cache builds ahead (the programs' own), so that
+// the first F6 of the run finds them.
+void PrepareComputerPlay(GameState& g);
+
 // What a finish did. The figures are not used by the game; they let a
 // caller measure it.
 struct ComputerFinish {
@@ -30,6 +35,12 @@ struct ComputerFinish {
   // From the start of the finish to the first move known (zero when there
   // was none to make).
   std::chrono::steady_clock::duration first_move{};
+  int64_t first_move_slices = 0;  // the pieces of planning until then
+  // The longest a move came after it was due (after the pause of the one
+  // before, or the start), in the console's milliseconds, and the longest
+  // time between two moves (the first: from the start) by the steady clock.
+  int64_t longest_wait = 0;
+  std::chrono::steady_clock::duration longest_gap{};
 };
 
 // The parts ComputerPlay is made of, for callers that run the search without

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "display/title.h"
@@ -97,6 +98,9 @@ int RunGame(GameState& g) {
 
 int RunGame(Console& con) {
   GameState g(con);
+  // The program's own tables: those of the finish are built ahead as each
+  // round begins, away from the game's thread.
+  g.pattern_cache = std::make_shared<PatternCache>(PatternCache::kDefaultLimit, true);
   return RunGame(g);
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/screen_services.h"
 #include "display/playfield.h"
+#include "game/computer_play.h"
 
 namespace zq {
 
@@ -62,6 +63,7 @@ void SetUpRound(GameState& g, const RoundChoice& choice) {
   DrawPlayfield(g.con, g.layout, g.play, LookOf(g), 0);
   g.hint_blink.shown_hint_tile = g.goal.TileAt(1);
   g.gave_up = false;
+  PrepareComputerPlay(g);
 }
 
 MoveOutcome MakePlayerMove(GameState& g, Direction direction) {

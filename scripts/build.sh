@@ -2,8 +2,19 @@
 # Configures a build directory and builds targets in it. On a terminal the
 # build shows as one progress line; compiler messages and errors show as
 # they are, make's own chatter not at all.
-#   scripts/build.sh BUILD_DIR JOBS [cmake -D options...] -- [targets...]
+#   scripts/build.sh [--emscripten] BUILD_DIR JOBS [cmake -D options...] -- [targets...]
+# (--emscripten: the page, configured through emcmake.)
 set -euo pipefail
+configure=(cmake)
+what=""
+if [[ "${1:-}" == "--emscripten" ]]; then
+  # Debian's emscripten runs its tools on a node that does not look in
+  # /usr/share/nodejs, where Debian keeps acorn.
+  export NODE_PATH=/usr/share/nodejs
+  configure=(emcmake cmake)
+  what="the page"
+  shift
+fi
 build="$1" jobs="$2"
 shift 2
 options=()
@@ -11,10 +22,17 @@ while [[ $# -gt 0 && "$1" != "--" ]]; do options+=("$1"); shift; done
 [[ $# -gt 0 ]] && shift
 targets=("$@")
 
-cmake -S . -B "$build" "${options[@]}" >/dev/null
+if [[ "${configure[0]}" == emcmake ]]; then
+  # emcmake tells its command line: the log is shown only if it fails.
+  mkdir -p "$build"
+  "${configure[@]}" -S . -B "$build" "${options[@]}" >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; exit 1; }
+else
+  cmake -S . -B "$build" "${options[@]}" >/dev/null
+fi
 args=(--build "$build" -j "$jobs")
 [[ ${#targets[@]} -gt 0 ]] && args+=(--target "${targets[@]}")
-what="${targets[*]:-everything}"
+[[ -n "$what" ]] || what="${targets[*]:-everything}"
 
 # "[ 42%] Building CXX object ..." becomes the percentage on one line (on a
 # terminal) or nothing (in a log); make's "Entering directory" and "Error"

@@ -58,13 +58,32 @@ bool Reachable(const HomeBoard& b) {
 
 }  // namespace
 
+std::vector<TableKey> FinishTables(int size, std::span<const int16_t> goal) {
+  std::vector<TableKey> keys;
+  HomeBoard home;
+  if (!ToHome(size, goal, goal, home)) return keys;
+  if (size == 3) {
+    for (uint32_t group : TablesFor(3, home.goal_blank)) keys.push_back({3, group});
+    return keys;
+  }
+  // The 3 x 3 block is always one with its goal's blank in a corner.
+  for (uint32_t group : TablesFor(3, 0)) keys.push_back({3, group});
+  int goal_in_block = home.goal_blank;
+  if (size > 4) {
+    const LineReduction::Rect block = LineReduction(home, 4).last_block();
+    goal_in_block = (home.goal_blank / size - block.top) * 4 + home.goal_blank % size - block.left;
+  }
+  for (uint32_t group : TablesFor(4, goal_in_block)) keys.push_back({4, group});
+  return keys;
+}
+
 bool CanReach(int size, std::span<const int16_t> board, std::span<const int16_t> goal) {
   HomeBoard home;
   return ToHome(size, board, goal, home) && Reachable(home);
 }
 
 CompletePlanner::CompletePlanner(int size, std::span<const int16_t> board,
-                                 std::span<const int16_t> goal, PatternCache& cache)
+                                 std::span<const int16_t> goal, PatternCache& cache, TableUse use)
     : cache_(cache) {
   HomeBoard home;
   if (!ToHome(size, board, goal, home) || !Reachable(home)) {
@@ -72,10 +91,56 @@ CompletePlanner::CompletePlanner(int size, std::span<const int16_t> board,
     return;
   }
   n_ = size;
-  if (size <= 4)
-    StartSearch(home, 0, 0, size);
-  else
-    reduction_.emplace(home);
+  start_ = home;
+  const bool build = use == TableUse::kBuild;
+  if (size == 3) {
+    StartSearch(home, 0, 0, 3);
+  } else if (size == 4) {
+    if (build || TablesReady(home.goal_blank))
+      StartSearch(home, 0, 0, 4);
+    else
+      reduction_.emplace(home, 3);
+  } else {
+    reduction_.emplace(home, 4);
+    if (!build) {
+      const LineReduction::Rect& block = reduction_->last_block();
+      const int goal_in_block =
+          (home.goal_blank / size - block.top) * 4 + home.goal_blank % size - block.left;
+      if (!TablesReady(goal_in_block)) reduction_.emplace(home, 3);
+    }
+  }
+}
+
+bool CompletePlanner::TablesReady(int goal_blank) const {
+  for (uint32_t group : TablesFor(4, goal_blank))
+    if (!cache_.Ready(4, group)) return false;
+  return true;
+}
+
+void CompletePlanner::Hurry() {
+  if (status_ != PlanStatus::kPlanning || hurried_) return;
+  hurried_ = true;
+  if (n_ == 4 && search_) {
+    search_.reset();
+    reduction_.emplace(start_, 3);
+    return;
+  }
+  if (!reduction_ || reduction_->block_side() == 3) return;
+  // A block already finished: Finish takes the best of those found.
+  if (choosing_ && best_ != SIZE_MAX) return;
+  // From the lines placed so far, down to a 3 x 3 block instead.
+  const HomeBoard board = reduction_->board();
+  const LineReduction::Rect open = reduction_->open();
+  reduction_.emplace(board, open, 3);
+  choosing_ = false;
+  candidates_.clear();
+  order_.clear();
+  prepared_ = 0;
+  candidate_ = 0;
+  best_ = SIZE_MAX;
+  best_total_ = SIZE_MAX;
+  fallback_ = SIZE_MAX;
+  finish_.clear();
 }
 
 namespace {
@@ -132,11 +197,14 @@ PlanStatus CompletePlanner::Step(std::chrono::steady_clock::duration budget) {
 bool CompletePlanner::Finish(const PlanDeadline& deadline) {
   const auto& finals = reduction_->finals();
   const LineReduction::Rect& block = reduction_->last_block();
+  const int side = reduction_->block_side();
   if (candidates_.empty()) {
     for (const LineReduction::Final& f : finals) {
       std::array<uint8_t, 16> home{};
-      const int blank = BlockOf(f.board, block.top, block.left, 4, home);
-      candidates_.emplace_back(4, std::span<const uint8_t>(home.data(), 16), blank, cache_);
+      const int blank = BlockOf(f.board, block.top, block.left, side, home);
+      candidates_.emplace_back(
+          side, std::span<const uint8_t>(home.data(), static_cast<std::size_t>(side * side)), blank,
+          cache_);
       candidates_.back().set_node_limit(kFinishNodes);
     }
   }
@@ -153,7 +221,8 @@ bool CompletePlanner::Finish(const PlanDeadline& deadline) {
   }
   for (; candidate_ < order_.size(); ++candidate_) {
     const std::size_t i = order_[candidate_];
-    if (least(i) >= best_total_) break;  // this and all after it can only tie or lose
+    if (least(i) >= best_total_) break;        // this and all after it can only tie or lose
+    if (hurried_ && best_ != SIZE_MAX) break;  // the moves are wanted now
     OptimalSearch& search = candidates_[i];
     // Once a way is known, the others get a tenth of the nodes: the ways
     // that beat it are nearly always found that soon, at half the work.

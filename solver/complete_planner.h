@@ -37,6 +37,12 @@
 
 namespace zq {
 
+// Whether a plan may build the 4 x 4 tables it lacks (seconds, once per
+// run), or must make do with those ready: then a 4 x 4 board, or block, is
+// brought down to 3 x 3 by a row and a column first, and only that block
+// gets the fewest moves.
+enum class TableUse { kBuild, kReadyOnly };
+
 enum class PlanStatus {
   kPlanning,    // more to come: call Step again
   kDone,        // moves() brings the board to the goal
@@ -50,9 +56,13 @@ class CompletePlanner {
   // databases of the fewest-moves search come from `cache`, which must
   // outlive the planner; tables it lacks are built by Step.
   CompletePlanner(int size, std::span<const int16_t> board, std::span<const int16_t> goal,
-                  PatternCache& cache);
+                  PatternCache& cache, TableUse use = TableUse::kBuild);
 
   PlanStatus Step(std::chrono::steady_clock::duration budget);
+  // The moves are wanted now: a fewest-moves search of a 4 x 4 board or
+  // block that has not ended is given up for the 3 x 3 way (the best block
+  // finished so far is taken, if any). The moves already out stay.
+  void Hurry();
   PlanStatus status() const { return status_; }
 
   // The moves decided so far, in the order they are to be played; later
@@ -71,11 +81,14 @@ class CompletePlanner {
   static constexpr int64_t kOtherFinishNodes = 100'000;
 
   void StartSearch(const HomeBoard& board, int top, int left, int side);
+  bool TablesReady(int goal_blank) const;
   bool Finish(const PlanDeadline& deadline);
 
   PatternCache& cache_;
   PlanStatus status_ = PlanStatus::kPlanning;
   int n_ = 0;
+  HomeBoard start_;
+  bool hurried_ = false;
   std::optional<LineReduction> reduction_;
   std::optional<OptimalSearch> search_;
   // Choosing the last line: a search per way, prepared and in order of
@@ -93,6 +106,11 @@ class CompletePlanner {
   int64_t nodes_ = 0;
   std::vector<int16_t> moves_;
 };
+
+// The tables plans toward `goal` (as CompletePlanner takes it) read: the
+// 3 x 3 one first, which the finish without 4 x 4 tables needs, then the
+// 4 x 4 ones, the small first. None for a goal that is not one.
+std::vector<TableKey> FinishTables(int size, std::span<const int16_t> goal);
 
 // True when `goal` can be reached from `board` (both as CompletePlanner
 // takes them, and both permutations of 1..N*N).

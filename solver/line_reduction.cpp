@@ -222,25 +222,30 @@ bool Router::Pair(HomeBoard& board, const CellSet& fixed, int a, int b,
 
 namespace {
 
-// The first row (or column) of the 4 x 4 block holding line `blank_line` of
-// the goal's blank: the blank on the block's edge where the board allows, so
-// that the block's goal has the blank in a corner.
-int BlockStart(int n, int blank_line) {
-  const int low = std::max(0, blank_line - 3);
-  const int high = std::min(blank_line, n - 4);
-  if (blank_line - 3 >= low && blank_line - 3 <= high) return blank_line - 3;
+// The first row (or column) of the block of `side` lines inside lines
+// low..high that holds line `blank_line` of the goal's blank: the blank on
+// the block's edge where the open part allows, so that the block's goal has
+// the blank in a corner.
+int BlockStart(int low_line, int high_line, int blank_line, int side) {
+  const int low = std::max(low_line, blank_line - (side - 1));
+  const int high = std::min(blank_line, high_line - (side - 1));
+  if (blank_line - (side - 1) >= low && blank_line - (side - 1) <= high)
+    return blank_line - (side - 1);
   if (blank_line <= high) return blank_line;
   return low;
 }
 
 }  // namespace
 
-LineReduction::LineReduction(const HomeBoard& board) : board_(board) {
+LineReduction::LineReduction(const HomeBoard& board, int side)
+    : LineReduction(board, Rect{0, board.n - 1, 0, board.n - 1}, side) {}
+
+LineReduction::LineReduction(const HomeBoard& board, const Rect& open, int side)
+    : board_(board), open_(open) {
   const int n = board.n;
-  open_ = {0, n - 1, 0, n - 1};
-  const int top = BlockStart(n, board.goal_blank / n);
-  const int left = BlockStart(n, board.goal_blank % n);
-  last_ = {top, top + 3, left, left + 3};
+  const int top = BlockStart(open.top, open.bottom, board.goal_blank / n, side);
+  const int left = BlockStart(open.left, open.right, board.goal_blank % n, side);
+  last_ = {top, top + side - 1, left, left + side - 1};
 }
 
 void LineReduction::ListWays() {
@@ -328,7 +333,7 @@ void LineReduction::TryWay(const Way& way) {
   HomeBoard prefix = board_;
   prefix_moves_.clear();
   // A number can always be taken to an open cell next to the ones placed:
-  // the open part is at least 4 x 4 besides the line.
+  // the open part is at least 3 x 4 besides the line.
   std::size_t first = 0;
   std::size_t last = line.size() - 1;
   while (last - first > 1) {

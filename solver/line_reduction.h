@@ -1,6 +1,6 @@
-// Boards from 5 x 5 up: put rows and columns in place one at a time, from
-// the edges inwards, until a 4 x 4 block holding the goal's blank is left
-// for the fewest-moves search.
+// Boards from 5 x 5 up (and 4 x 4 down to 3 x 3): put rows and columns in
+// place one at a time, from the edges inwards, until a 4 x 4 (or 3 x 3)
+// block holding the goal's blank is left for the fewest-moves search.
 //
 // A line is filled a number at a time, each taken to its cell by the fewest
 // moves that leave the cells already placed alone (a breadth-first search
@@ -77,7 +77,11 @@ class LineReduction {
     std::vector<int16_t> moves;
   };
 
-  explicit LineReduction(const HomeBoard& board);
+  // Down to a block of `side` x `side` cells (4, or 3 where the 4 x 4
+  // tables are not there yet), from the whole board or from the open part
+  // `open` of it, whose outside must be in place already.
+  explicit LineReduction(const HomeBoard& board, int side = 4);
+  LineReduction(const HomeBoard& board, const Rect& open, int side);
 
   // Places lines until the deadline (false) or until only the last line is
   // left (true), appending the moves of each line placed to `moves`. The
@@ -89,8 +93,9 @@ class LineReduction {
   void Commit(std::size_t final, std::vector<int16_t>& moves);
 
   const HomeBoard& board() const { return board_; }
-  // The 4 x 4 block left at the end, and the part of the board still open.
+  // The block left at the end, and the part of the board still open.
   const Rect& last_block() const { return last_; }
+  int block_side() const { return last_.bottom - last_.top + 1; }
   const Rect& open() const { return open_; }
   int lines() const { return lines_; }
 

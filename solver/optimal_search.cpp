@@ -1,6 +1,7 @@
 #include "solver/optimal_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 
@@ -141,6 +142,31 @@ Partition PartitionFor(int n, int goal_blank) {
   return p;
 }
 
+namespace {
+// The turn or mirror that takes a group to the one its table is kept for:
+// the least mask among its turns and mirrors.
+int TableTurn(int n, uint32_t mask) {
+  int turn = 0;
+  for (int t = 1; t < 8; ++t)
+    if (MapMask(SymmetryMap(n, t), mask) < MapMask(SymmetryMap(n, turn), mask)) turn = t;
+  return turn;
+}
+}  // namespace
+
+std::vector<uint32_t> TablesFor(int n, int goal_blank) {
+  std::vector<uint32_t> tables;
+  for (const PartitionView& view : PartitionFor(n, goal_blank).views) {
+    for (uint32_t mask : view.groups) {
+      const uint32_t kept = MapMask(SymmetryMap(n, TableTurn(n, mask)), mask);
+      if (std::find(tables.begin(), tables.end(), kept) == tables.end()) tables.push_back(kept);
+    }
+  }
+  // The small tables first: a plan that waits for them waits least.
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](uint32_t a, uint32_t b) { return std::popcount(a) < std::popcount(b); });
+  return tables;
+}
+
 OptimalSearch::OptimalSearch(int n, std::span<const uint8_t> home, int blank, PatternCache& cache)
     : n_(n), blank_(blank), goal_blank_(home[static_cast<std::size_t>(blank)]) {
   assert(n == 3 || n == 4);
@@ -172,10 +198,7 @@ OptimalSearch::OptimalSearch(int n, std::span<const uint8_t> home, int blank, Pa
     for (uint32_t mask : view.groups) {
       // The table is kept for the group's least mask among its turns and
       // mirrors; `to_table` takes the group there.
-      int turn = 0;
-      for (int t = 1; t < 8; ++t)
-        if (MapMask(SymmetryMap(n, t), mask) < MapMask(SymmetryMap(n, turn), mask)) turn = t;
-      const CellMap to_table = SymmetryMap(n, turn);
+      const CellMap to_table = SymmetryMap(n, TableTurn(n, mask));
       const CellMap from_table = Inverse(to_table);
       Group& g = groups_[vv][static_cast<std::size_t>(group_count_[vv])];
       g.db = cache.Get(n, MapMask(to_table, mask));

@@ -39,6 +39,9 @@ struct Partition {
 
 // The groups for an n x n board whose goal has the blank in `goal_blank`.
 Partition PartitionFor(int n, int goal_blank);
+// The tables (PatternCache's groups) a search toward such a goal reads, the
+// smallest first.
+std::vector<uint32_t> TablesFor(int n, int goal_blank);
 
 class OptimalSearch {
  public:

@@ -1,8 +1,19 @@
 #include "solver/pattern_database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
+#include <chrono>
+#include <mutex>
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <thread>
+#endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace zq {
 
@@ -286,18 +297,87 @@ int PatternDatabase::Distance(const uint8_t* start, int blank) const {
   return distance;
 }
 
-std::shared_ptr<PatternDatabase> PatternCache::Get(int n, uint32_t group) {
-  ++uses_;
-  for (Entry& e : entries_) {
-    if (e.db->n() == n && e.db->group() == group) {
-      e.last_use = uses_;
-      return e.db;
+// Where the program has threads, the tables asked for ahead are built on one
+// of their own; a page without them builds them between its own work.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
+
+struct PatternCache::Worker {
+  // One piece of a build between two looks at `stop`.
+  static constexpr auto kPiece = std::chrono::milliseconds(50);
+
+  std::mutex mutex;
+  std::vector<TableKey> queue;                         // the first is being built
+  std::vector<std::shared_ptr<PatternDatabase>> done;  // not handed over yet
+  bool running = false;
+  std::atomic<bool> stop{false};
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  std::thread thread;
+#endif
+
+  void Run() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // Below the game's own thread: the moves on the screen come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+    for (;;) {
+      TableKey key;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (queue.empty() || stop) {
+          running = false;
+          return;
+        }
+        key = queue.front();
+      }
+      auto db = std::make_shared<PatternDatabase>(key.n, key.group);
+      while (!db->Build(PlanDeadline(kPiece))) {
+        if (stop) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          running = false;
+          return;
+        }
+      }
+      const std::lock_guard<std::mutex> lock(mutex);
+      queue.erase(queue.begin());
+      done.push_back(std::move(db));
     }
   }
-  auto db = std::make_shared<PatternDatabase>(n, group);
-  entries_.push_back({db, uses_});
+};
+
+PatternCache::PatternCache(std::size_t byte_limit, bool ahead)
+    : limit_(byte_limit), build_ahead_(ahead), threaded_(ahead && kHaveThreads) {
+  if (threaded_) worker_ = std::make_unique<Worker>();
+}
+
+PatternCache::~PatternCache() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  if (worker_) {
+    worker_->stop = true;
+    if (worker_->thread.joinable()) worker_->thread.join();
+  }
+#endif
+}
+
+PatternCache::Entry* PatternCache::Find(int n, uint32_t group) {
+  for (Entry& e : entries_)
+    if (e.db->n() == n && e.db->group() == group) return &e;
+  return nullptr;
+}
+
+void PatternCache::Keep(const std::shared_ptr<PatternDatabase>& db) {
+  if (Entry* e = Find(db->n(), db->group())) {
+    // A plan may still be building its own: it goes on with it; later
+    // plans get the finished one.
+    if (!e->db->built()) e->db = db;
+    return;
+  }
+  entries_.push_back({db, ++uses_});
   // Over the limit: drop the least recently used databases no plan holds.
-  while (bytes() > limit_) {
+  while (Held() > limit_) {
     auto victim = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->db == db || it->db.use_count() > 1) continue;
@@ -306,10 +386,81 @@ std::shared_ptr<PatternDatabase> PatternCache::Get(int n, uint32_t group) {
     if (victim == entries_.end()) break;
     entries_.erase(victim);
   }
+}
+
+void PatternCache::Adopt() {
+  if (!worker_) return;
+  std::vector<std::shared_ptr<PatternDatabase>> done;
+  {
+    const std::lock_guard<std::mutex> lock(worker_->mutex);
+    done.swap(worker_->done);
+  }
+  for (const auto& db : done) Keep(db);
+}
+
+std::shared_ptr<PatternDatabase> PatternCache::Get(int n, uint32_t group) {
+  Adopt();
+  ++uses_;
+  if (Entry* e = Find(n, group)) {
+    e->last_use = uses_;
+    return e->db;
+  }
+  auto db = std::make_shared<PatternDatabase>(n, group);
+  Keep(db);
   return db;
 }
 
-std::size_t PatternCache::bytes() const {
+bool PatternCache::Ready(int n, uint32_t group) {
+  Adopt();
+  const Entry* e = Find(n, group);
+  return e != nullptr && e->db->built();
+}
+
+void PatternCache::BuildAhead(const std::vector<TableKey>& wanted) {
+  if (!build_ahead_) return;
+  for (const TableKey& key : wanted) {
+    if (Ready(key.n, key.group)) continue;
+    if (!threaded_) {
+      if (std::find(ahead_.begin(), ahead_.end(), key) == ahead_.end()) ahead_.push_back(key);
+      continue;
+    }
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const std::lock_guard<std::mutex> lock(worker_->mutex);
+    if (std::find(worker_->queue.begin(), worker_->queue.end(), key) != worker_->queue.end())
+      continue;
+    worker_->queue.push_back(key);
+    if (!worker_->running) {
+      // The thread before ended with its queue: a new one for this work.
+      if (worker_->thread.joinable()) worker_->thread.join();
+      worker_->running = true;
+      worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+    }
+#endif
+  }
+}
+
+bool PatternCache::WorkAhead(const PlanDeadline& deadline) {
+  Adopt();
+  while (!ahead_.empty()) {
+    const TableKey key = ahead_.front();
+    if (!Get(key.n, key.group)->Build(deadline)) return true;
+    ahead_.erase(ahead_.begin());
+  }
+  return false;
+}
+
+bool PatternCache::Building() const {
+  if (!worker_) return false;
+  const std::lock_guard<std::mutex> lock(worker_->mutex);
+  return worker_->running;
+}
+
+std::size_t PatternCache::bytes() {
+  Adopt();
+  return Held();
+}
+
+std::size_t PatternCache::Held() const {
   std::size_t total = 0;
   for (const Entry& e : entries_) total += e.db->table_bytes();
   return total;

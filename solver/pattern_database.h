@@ -128,29 +128,69 @@ class PatternDatabase {
   std::vector<uint64_t> next_;
 };
 
+// A table a cache holds or is to build: the board size and the group.
+struct TableKey {
+  int n = 0;
+  uint32_t group = 0;
+  bool operator==(const TableKey&) const = default;
+};
+
 // The databases built so far, kept for the next plans. It holds at most
 // `byte_limit` bytes of them, dropping the least recently asked for; a
 // database still held by a plan stays alive until that plan ends. One cache
-// per game (or per thread): it is not shared between threads.
+// per game (or per thread): its plans are not shared between threads. Only
+// the tables it builds ahead are made on a thread of their own.
 class PatternCache {
  public:
   static constexpr std::size_t kDefaultLimit = std::size_t{8} << 20;
 
-  explicit PatternCache(std::size_t byte_limit = kDefaultLimit) : limit_(byte_limit) {}
+  // With `ahead`, BuildAhead builds: on a thread of its own where the
+  // program has threads, otherwise in the slices of WorkAhead.
+  explicit PatternCache(std::size_t byte_limit = kDefaultLimit, bool ahead = false);
+  ~PatternCache();
+  PatternCache(const PatternCache&) = delete;
+  PatternCache& operator=(const PatternCache&) = delete;
 
   std::shared_ptr<PatternDatabase> Get(int n, uint32_t group);
-  // The tables' sizes once built, of all the databases kept.
-  std::size_t bytes() const;
+  // True when the table is held and built (a table built ahead counts once
+  // it is done).
+  bool Ready(int n, uint32_t group);
+  // The tables' sizes once built, of all the databases kept (those built
+  // ahead counted once done).
+  std::size_t bytes();
   std::size_t count() const { return entries_.size(); }
+
+  // Tables a later plan will want, built from now on in the background,
+  // the first first; those held or already asked for are skipped. Nothing
+  // without `ahead`.
+  void BuildAhead(const std::vector<TableKey>& wanted);
+  // Without threads: builds what is asked ahead until the deadline. True
+  // while there is such work left for the caller (never with a thread).
+  bool WorkAhead(const PlanDeadline& deadline);
+  bool HasWorkAhead() const { return !threaded_ && !ahead_.empty(); }
+  bool builds_ahead() const { return build_ahead_; }
+  // With a thread: true while it builds (the tables not handed over yet).
+  bool Building() const;
 
  private:
   struct Entry {
     std::shared_ptr<PatternDatabase> db;
     uint64_t last_use = 0;
   };
+  struct Worker;
+  // Takes in what the thread has finished.
+  void Adopt();
+  void Keep(const std::shared_ptr<PatternDatabase>& db);
+  std::size_t Held() const;
+  Entry* Find(int n, uint32_t group);
+
   std::size_t limit_;
+  bool build_ahead_ = false;
+  bool threaded_ = false;
   uint64_t uses_ = 0;
   std::vector<Entry> entries_;
+  std::vector<TableKey> ahead_;  // without a thread: still to build
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace zq

@@ -215,6 +215,10 @@ void TerminalBackend::Pump() {
     }
   }
   decoder_.Feed(session_->Read(), now);
+  Decode(now);
+}
+
+void TerminalBackend::Decode(Millis now) {
   while (auto input = decoder_.Next(now)) {
     if (const auto* key = std::get_if<KeyEvent>(&*input)) {
       keys_.push_back(*key);
@@ -226,6 +230,16 @@ void TerminalBackend::Pump() {
 
 std::optional<KeyEvent> TerminalBackend::PollKey() {
   if (keys_.empty()) Pump();
+  if (keys_.empty()) {
+    // A key begun and not yet told apart (an Esc alone, or the first bytes
+    // of a sequence) came before this look: it is told within its time out,
+    // counted from when it came, and a key that came before the look acts
+    // at this look.
+    if (const std::optional<Millis> deadline = decoder_.Deadline()) {
+      if (session_->Wait(deadline, true) == TerminalSession::Woken::kInput) last_empty_poll_ = -1;
+      Pump();
+    }
+  }
   if (keys_.empty()) return std::nullopt;
   const KeyEvent key = keys_.front();
   keys_.pop_front();
@@ -257,20 +271,32 @@ Millis TerminalBackend::Now() { return TerminalSession::Now(); }
 void TerminalBackend::SleepUntil(Millis t) {
   // The game looks for a key after nearly every pause: watching standard
   // input while asleep answers that look (within the same millisecond, as
-  // PollKey's own looks) without another system call. Once input is seen,
-  // the rest of the sleep watches only for signals.
-  bool watch_input = decoder_.Empty();
+  // PollKey's own looks) without another system call. Input that comes is
+  // read and decoded at once, stamped with the time it came: an Esc pressed
+  // early in a pause is the Esc key by the pause's end.
+  bool watch_input = true;
   for (;;) {
     if (session_->Termination()) return;
     switch (session_->Wait(t, watch_input)) {
       case TerminalSession::Woken::kDeadline:
         // Woken at the deadline: the millisecond PollKey will most likely see.
-        if (watch_input) last_empty_poll_ = t;
+        if (decoder_.Empty()) last_empty_poll_ = t;
         return;
-      case TerminalSession::Woken::kInput:
-        watch_input = false;
+      case TerminalSession::Woken::kInput: {
         last_empty_poll_ = -1;
+        Catch();
+        const std::string bytes = session_->Read();
+        // Nothing to read though the input was ready: its end, which the
+        // next look reports; the rest of the sleep watches only signals.
+        if (bytes.empty()) {
+          watch_input = false;
+          break;
+        }
+        const Millis now = Now();
+        decoder_.Feed(bytes, now);
+        Decode(now);
         break;
+      }
       case TerminalSession::Woken::kSignal:
         Catch();
         break;

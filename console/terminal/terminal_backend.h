@@ -59,6 +59,8 @@ class TerminalBackend : public Backend {
   void Show(const TextScreen& screen);
   // Reads what waits and decodes it into keys_ and clicks_.
   void Pump();
+  // What the decoder can tell by `now`, into keys_ and clicks_.
+  void Decode(Millis now);
 
   std::unique_ptr<terminal::TerminalSession> session_;
   std::optional<terminal::TerminalRenderer> renderer_;  // the direct path

@@ -176,6 +176,10 @@ void TerminalRenderer::TooSmall(std::string& out) {
   pen_.row = pen_.column = -1;
 }
 
+namespace {
+bool IsDigitCell(const Cell& cell) { return cell.ch >= '0' && cell.ch <= '9'; }
+}  // namespace
+
 std::string TerminalRenderer::Frame(const TextScreen& screen) {
   std::string out;
   const bool same_width = last_ && last_->Width() == screen.Width();
@@ -205,19 +209,40 @@ std::string TerminalRenderer::Frame(const TextScreen& screen) {
   }
   const size_t width = static_cast<size_t>(screen.Width());
   std::array<TermCell, kMaxColumns> columns;
+  uint32_t changed = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
     const Cell* cells = &screen.At(1, r);
     // Most frames change a cell or two: rows as they were need no work.
     if (!full_ && same_width && std::memcmp(cells, &last_->At(1, r), width * sizeof(Cell)) == 0)
       continue;
+    changed |= 1u << (r - 1);
+    // Of a row drawn before, only the cells from the first that differs to
+    // the last (widened to the digits next to them: a number's digits are
+    // placed together) can look different.
+    size_t low = 0;
+    size_t high = width - 1;
+    size_t first_column = 0;
+    size_t end_column = kMaxColumns;
+    if (!full_ && same_width) {
+      const Cell* before = &last_->At(1, r);
+      while (cells[low] == before[low]) ++low;
+      while (cells[high] == before[high]) --high;
+      if (layout.wide) {
+        while (low > 0 && IsDigitCell(cells[low - 1])) --low;
+        while (high + 1 < width && IsDigitCell(cells[high + 1])) ++high;
+      }
+      first_column = layout.wide ? 2 * low : low;
+      end_column = layout.wide ? 2 * (high + 1) : high + 1;
+    }
     if (layout.wide) {
-      MapWideRow(std::span<const Cell>(cells, width), columns);
+      MapWideRow(std::span<const Cell>(cells + low, high - low + 1),
+                 std::span<TermCell>(columns.data() + 2 * low, 2 * (high - low + 1)));
     } else {
-      for (size_t c = 0; c < width; ++c) columns[c] = TermCell{cells[c].ch, cells[c].attr};
+      for (size_t c = low; c <= high; ++c) columns[c] = TermCell{cells[c].ch, cells[c].attr};
     }
     auto& shown = shown_[static_cast<size_t>(r - 1)];
     const int row = layout.top + r - 1;
-    for (size_t c = 0; c < kMaxColumns; ++c) {
+    for (size_t c = first_column; c < end_column; ++c) {
       const CellLook look = LookOf(columns[c], caps_.mode);
       if (!full_ && shown[c] == look) continue;
       shown[c] = look;
@@ -227,9 +252,14 @@ std::string TerminalRenderer::Frame(const TextScreen& screen) {
       DrawGlyph(out, look.ch, row, column);
     }
   }
+  // The screen as shown: only the rows that changed are copied (a blink
+  // step touches one row of the 4 KB).
+  if (!full_ && same_width)
+    last_->CopyRowsFrom(screen, changed);
+  else
+    last_ = screen;
   full_ = false;
   too_small_shown_ = false;
-  last_ = screen;
   if (visible) {
     const int column = layout.left + (screen.CursorColumn() - 1) * (layout.wide ? 2 : 1);
     MoveTo(out, layout.top + screen.CursorRow() - 1, column);

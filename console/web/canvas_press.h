@@ -8,9 +8,10 @@
 
 namespace zq {
 
-// What the page's pointerdown event says, and how the page fitted the
-// canvas: its 640 x 400 pixels each drawn as `scale` x `scale` device
-// pixels, `device_ratio` device pixels to the CSS pixel.
+// What the page's pointerdown event (or a tap) says, and how the page
+// fitted the canvas: each of the screen's 640 x 400 pixels drawn as `scale`
+// x `scale` of the canvas's own pixels, `device_ratio` of those to the CSS
+// pixel (the browser shows them at about the display's resolution).
 struct CanvasPress {
   int button = 0;       // the event's `button`: 0 is the main (left) one
   double x = 0, y = 0;  // CSS pixels from the canvas's top left corner

@@ -1,6 +1,6 @@
 // The page side of the web back end (web_backend.cpp): the canvas, the
 // turns the program gives the browser, the keyboard, the mouse, the speaker on
-// WebAudio, and the end of the game.
+// WebAudio, and the end of the game. Touch is library_touch.js.
 var ZanquiloPage = {
   $zqPage: {
     backend: 0,
@@ -8,15 +8,18 @@ var ZanquiloPage = {
     keyFieldSize: 0,
     canvas: null,
     context: null,
+    // The whole 640 x 400 frame, kept to draw the canvas again at a new size.
+    frame: null,
+    frameContext: null,
     image: null,
     imageWords: null,
     pixels: 0,
     width: 0,
     height: 0,
-    // How fit() drew the canvas: device pixels to the CSS pixel, and device
-    // pixels to the canvas pixel (0 until the first fit).
-    ratio: 1,
+    // How fit() drew the canvas: its pixels for each of the frame's (a
+    // whole number; 0 until the first fit), at this device pixel ratio.
     scale: 0,
+    ratio: 0,
     waiter: null,
     waitTimer: 0,
     channel: null,
@@ -56,26 +59,42 @@ var ZanquiloPage = {
       zqPage.later(waiter);
     },
 
-    // Whole-number scaling in device pixels, so every glyph pixel is the
-    // same size; the canvas keeps its 640 x 400 pixels.
+    // The screen as large as its place on the page allows, in whole device
+    // pixels, and crisp: the canvas holds the frame at the whole scale just
+    // above that size (every glyph pixel a square of the same size) and the
+    // browser smooths only the last step down. The page's layout gives the
+    // place (the canvas's grid area); fit() runs again at every resize, a
+    // turned phone, a new pixel ratio.
     fit: function() {
       var canvas = zqPage.canvas;
       if (!canvas) return;
       var ratio = window.devicePixelRatio || 1;
-      var used = 0;
-      for (var node = document.body.firstElementChild; node; node = node.nextElementSibling) {
-        if (node !== canvas && node.offsetParent !== null) {
-          var style = getComputedStyle(node);
-          used += node.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
-        }
+      var width = zqPage.width, height = zqPage.height;
+      canvas.style.width = canvas.style.height = '100%';
+      var place = canvas.getBoundingClientRect();
+      // A multiple of 8 device pixels wide, so the height is whole too.
+      var device = 8 * Math.floor(Math.min(place.width * ratio, place.height * ratio * width / height) / 8);
+      device = Math.max(8, device);
+      var scale = Math.max(1, Math.ceil(device / width));
+      canvas.style.width = device / ratio + 'px';
+      canvas.style.height = device * height / width / ratio + 'px';
+      if (canvas.width !== width * scale || canvas.height !== height * scale) {
+        canvas.width = width * scale;
+        canvas.height = height * scale;
+        zqPage.context = canvas.getContext('2d', {alpha: false});
       }
-      var width = document.documentElement.clientWidth * ratio;
-      var height = (window.innerHeight - used) * ratio;
-      var scale = Math.max(1, Math.floor(Math.min(width / zqPage.width, height / zqPage.height)));
-      canvas.style.width = (zqPage.width * scale / ratio) + 'px';
-      canvas.style.height = (zqPage.height * scale / ratio) + 'px';
-      zqPage.ratio = ratio;
+      zqPage.context.imageSmoothingEnabled = false;
       zqPage.scale = scale;
+      zqPage.ratio = ratio;
+      zqPage.present(0, 0, width, height);
+    },
+
+    // Part of the frame onto the canvas, each pixel a square of scale.
+    present: function(x, y, width, height) {
+      var scale = zqPage.scale;
+      if (!zqPage.frame || !scale) return;
+      zqPage.context.drawImage(zqPage.frame, x, y, width, height, x * scale, y * scale,
+                               width * scale, height * scale);
     },
 
     // Browsers let a page sound only after a user's gesture (a key or a
@@ -214,35 +233,51 @@ var ZanquiloPage = {
       }
     },
 
-    onKeyDown: function(event) {
-      if (!zqPage.backend || event.isComposing) return;
-      zqPage.gesture();
-      stringToUTF8(event.key || '', zqPage.keyBuffer, zqPage.keyFieldSize);
-      stringToUTF8(event.code || '', zqPage.keyBuffer + zqPage.keyFieldSize, zqPage.keyFieldSize);
-      var answer = _zq_web_key(zqPage.backend, event.ctrlKey, event.altKey, event.shiftKey,
-                               event.metaKey);
-      if (answer & 1) event.preventDefault();
+    // A key as a keydown event names it (its `key` and `code` values), from
+    // the keyboard (with the event, for its modifiers) or the touch keys;
+    // returns the program's answer.
+    key: function(key, code, timeStamp, event) {
+      stringToUTF8(key, zqPage.keyBuffer, zqPage.keyFieldSize);
+      stringToUTF8(code, zqPage.keyBuffer + zqPage.keyFieldSize, zqPage.keyFieldSize);
+      var held = event || {};
+      var answer = _zq_web_key(zqPage.backend, !!held.ctrlKey, !!held.altKey, !!held.shiftKey,
+                               !!held.metaKey);
       if (answer & 2) {
         var keys = zqPage.figures.keys;
-        keys.push({key: event.key, at: event.timeStamp, handled: performance.now()});
+        keys.push({key: key, at: timeStamp, handled: performance.now()});
         if (keys.length > 256) keys.shift();
         zqPage.wake();
       }
+      return answer;
     },
 
-    // Every button's press on the canvas goes to the program, which keeps
-    // the main button's on the screen as clicks; the wheel and the context
-    // menu are left to the browser.
-    onPointerDown: function(event) {
-      if (!zqPage.backend) return;
+    onKeyDown: function(event) {
+      if (!zqPage.backend || event.isComposing) return;
       zqPage.gesture();
-      var box = zqPage.canvas.getBoundingClientRect();
-      _zq_web_press(zqPage.backend, event.button, event.clientX - box.left,
-                    event.clientY - box.top, zqPage.ratio, zqPage.scale);
+      if (zqPage.key(event.key || '', event.code || '', event.timeStamp, event) & 1) {
+        event.preventDefault();
+      }
+    },
+
+    // A press of a button at a point of the page, in CSS pixels; the
+    // program keeps the main button's on the screen as clicks.
+    press: function(button, clientX, clientY) {
+      var canvas = zqPage.canvas, box = canvas.getBoundingClientRect();
+      if (!zqPage.scale || !box.width) return;
+      _zq_web_press(zqPage.backend, button, clientX - box.left, clientY - box.top,
+                    canvas.width / box.width, zqPage.scale);
+    },
+
+    // Every button's press on the canvas goes to the program; the wheel and
+    // the context menu are left to the browser. A finger's are touch's.
+    onPointerDown: function(event) {
+      if (!zqPage.backend || event.pointerType === 'touch') return;
+      zqPage.gesture();
+      zqPage.press(event.button, event.clientX, event.clientY);
     },
   },
 
-  zq_page_attach__deps: ['$zqPage'],
+  zq_page_attach__deps: ['$zqPage', '$zqTouch'],
   zq_page_attach: function(backend, pixels, width, height, keyBuffer, keyFieldSize) {
     var page = zqPage;
     if (!backend) {
@@ -256,9 +291,11 @@ var ZanquiloPage = {
     page.keyBuffer = keyBuffer;
     page.keyFieldSize = keyFieldSize;
     page.canvas = document.getElementById('screen');
-    page.canvas.width = width;
-    page.canvas.height = height;
     page.context = page.canvas.getContext('2d', {alpha: false});
+    page.frame = document.createElement('canvas');
+    page.frame.width = width;
+    page.frame.height = height;
+    page.frameContext = page.frame.getContext('2d', {alpha: false});
     page.channel = new MessageChannel();
     page.channel.port1.onmessage = function() {
       var resume = page.resume;
@@ -268,11 +305,21 @@ var ZanquiloPage = {
     window.addEventListener('keydown', page.onKeyDown);
     page.canvas.addEventListener('pointerdown', page.onPointerDown);
     window.addEventListener('resize', page.fit);
-    page.fit();
+    // A new pixel ratio (the page zoomed, the window on another display)
+    // is not always a resize, but it changes the canvas's device pixels.
+    if (window.ResizeObserver) {
+      try {
+        new ResizeObserver(function() {
+          if ((window.devicePixelRatio || 1) !== page.ratio) page.fit();
+        }).observe(page.canvas, {box: 'device-pixel-content-box'});
+      } catch (e) {}
+    }
     page.figures.draws = new Float64Array(5 * 256);
     // The speaker's tone on any context (an offline one, to measure it).
     page.figures.voice = page.voice;
     window.zanquilo = page.figures;
+    zqTouch.attach();
+    page.fit();
   },
 
   zq_page_speaker__deps: ['$zqPage'],
@@ -297,7 +344,8 @@ var ZanquiloPage = {
       var from = (page.pixels >> 2) + (y + row) * page.width + x;
       for (var column = 0; column < width; column++) words[to++] = HEAPU32[from + column];
     }
-    page.context.putImageData(page.image, x, y);
+    page.frameContext.putImageData(page.image, x, y);
+    page.present(x, y, width, height);
     var now = performance.now();
     var figures = page.figures;
     if (figures.firstFrame === null) figures.firstFrame = now;
@@ -372,6 +420,7 @@ var ZanquiloPage = {
   zq_page_finish: function(farewell, exitCode) {
     var page = zqPage;
     page.backend = 0;  // keys belong to the browser again
+    document.documentElement.classList.add('over');
     if (page.oscillator) {
       page.oscillator.stop();
       page.oscillator = null;

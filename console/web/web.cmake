@@ -28,9 +28,10 @@ zq_layer_library(web USES console tone raster SOURCES ${font_source})
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
 set_target_properties(zanquilo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZQ_WEB_OUTPUT}
-                      LINK_DEPENDS ${web_dir}/library_zanquilo.js)
+                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js")
 target_link_options(zanquilo PRIVATE
-  --js-library ${web_dir}/library_zanquilo.js
+  "SHELL:--js-library ${web_dir}/library_zanquilo.js"
+  "SHELL:--js-library ${web_dir}/library_touch.js"
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sASYNCIFY
@@ -41,9 +42,32 @@ target_link_options(zanquilo PRIVATE
   -sINCOMING_MODULE_JS_API=[]
   -sTEXTDECODER=2)
 
-# The page itself (written by hand: the package's HTML minifier fails).
+# The page itself (written by hand: the package's HTML minifier fails) and
+# its web app manifest.
+foreach(file index.html manifest.webmanifest)
+  add_custom_command(
+    OUTPUT ${ZQ_WEB_OUTPUT}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/${file} ${ZQ_WEB_OUTPUT}/${file}
+    DEPENDS ${web_dir}/${file})
+endforeach()
+
+# The icons, in the game's own font and colours.
+find_program(ZQ_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(icons ${ZQ_WEB_OUTPUT}/icon-192.png ${ZQ_WEB_OUTPUT}/icon-512.png)
 add_custom_command(
-  OUTPUT ${ZQ_WEB_OUTPUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${ZQ_WEB_OUTPUT}/index.html
-  DEPENDS ${web_dir}/index.html)
-add_custom_target(zanquilo_page ALL DEPENDS ${ZQ_WEB_OUTPUT}/index.html)
+  OUTPUT ${icons}
+  COMMAND ${ZQ_PYTHON3} ${web_dir}/make_icons.py ${ZQ_WEB_FONT}
+          ${CMAKE_SOURCE_DIR}/console/vga_palette.h ${ZQ_WEB_OUTPUT} 192 512
+  DEPENDS ${web_dir}/make_icons.py ${ZQ_WEB_FONT} ${CMAKE_SOURCE_DIR}/console/vga_palette.h
+  COMMENT "Drawing the page's icons")
+
+# The service worker, named after a hash of all the page's files.
+set(page_files index.html,zanquilo.js,zanquilo.wasm,manifest.webmanifest,icon-192.png,icon-512.png)
+add_custom_command(
+  OUTPUT ${ZQ_WEB_OUTPUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ZQ_WEB_OUTPUT} -DTEMPLATE=${web_dir}/sw.js.in
+          -DFILES=${page_files} -P ${web_dir}/make_service_worker.cmake
+  DEPENDS zanquilo ${ZQ_WEB_OUTPUT}/index.html ${ZQ_WEB_OUTPUT}/manifest.webmanifest ${icons}
+          ${web_dir}/sw.js.in ${web_dir}/make_service_worker.cmake)
+add_custom_target(zanquilo_page ALL DEPENDS ${ZQ_WEB_OUTPUT}/index.html
+                  ${ZQ_WEB_OUTPUT}/manifest.webmanifest ${icons} ${ZQ_WEB_OUTPUT}/sw.js)

@@ -74,8 +74,9 @@ TEST(CoalescedPresents, ComputerPlayAtFullSpeedShowsEveryFrameAPlayerSees) {
       if (board != last_board) ++moves;
       last_board = board;
     }
-    // (The computer may finish the board within a few refreshes.)
-    EXPECT_GT(moves, 5);
+    // (The computer may finish the board within a few refreshes: caught in
+    // its cycle early, its finish goes by at once on the scripted clock.)
+    EXPECT_GT(moves, played_until < full_speed_from + kPlayed ? 2 : 5);
     EXPECT_GE(2 * moves, frames);
     EXPECT_LE(frames, kPlayed / Console::kRefreshInterval + 1);
 

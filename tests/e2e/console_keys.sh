@@ -71,4 +71,20 @@ keys q
 [[ "$(wait_code)" == 0 ]] || fail "exit code after q"
 check_terminal_restored
 
+CASE="Esc during a pause"
+# Pressed while the program pauses after a move, as computer play does: the
+# key check right after that pause sees the Esc (the time out that tells a
+# lone Esc from a key's sequence counts from when the byte came, not from
+# when the pause ended), so no further move is made. A '+' the same way.
+start_probe paced
+wait_log ready
+wait_log "move 2"
+keys -l "+"
+wait_log "key 43 after move 2" 5
+wait_log "move 4"
+keys Escape
+wait_log "key 27 after move 4" 5
+grep -q '^move 5$' "$PROBE_LOG" && fail "a move was made after the Esc"
+[[ "$(wait_code)" == 0 ]] || fail "exit code after Esc"
+
 echo "console_keys: ok"

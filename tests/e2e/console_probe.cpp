@@ -2,7 +2,7 @@
 // 40-column screens through it and reports the keys it reads, so that the
 // end-to-end scripts can check what tmux shows and receives.
 //
-//   console_probe screen80|screen40|clicks|bytes|idle|animate|pause
+//   console_probe screen80|screen40|clicks|bytes|idle|animate|paced|pause
 //
 // ZQ_PROBE_LOG names a file that gets "pid N", "display N", one line per key
 // ("27", "0 59" for an extended key), one per click taken in mode clicks
@@ -177,6 +177,23 @@ int Run(zq::Console& con, Log& log, const std::string& mode) {
     DrawScreen40(con);
     log.Line("ready");
     for (int i = 0; i < 1500; ++i) con.Pause(20);
+    return 0;
+  }
+  if (mode == "paced") {
+    // As computer play shows its moves: a move, its pause, a key check. A key
+    // is logged with the move whose pause it came in; Esc ends.
+    DrawScreen40(con);
+    log.Line("ready");
+    for (int move = 1; move <= 60; ++move) {
+      Put(con, 20, 10, std::to_string(move % 100), 14, 1);
+      con.Present();
+      log.Line("move " + std::to_string(move));
+      con.Pause(1000);
+      if (!con.KeyWaiting()) continue;
+      const uint8_t key = con.GetKey();
+      log.Line("key " + std::to_string(key) + " after move " + std::to_string(move));
+      if (key == 27) break;
+    }
     return 0;
   }
   if (mode == "pause") {

@@ -84,13 +84,24 @@ class SpeakerOnlyBackend final : public zq::Backend {
   void Present(const zq::TextScreen&) override {}
   std::optional<zq::KeyEvent> PollKey() override { return std::nullopt; }
   std::optional<zq::KeyEvent> WaitKey() override { return std::nullopt; }
-  zq::Millis Now() override { return NowMillis(); }
-  void SleepUntil(zq::Millis t) override { ::SleepUntil(t); }
+  // The clock the wipe is stamped with runs as planned: a pause that a busy
+  // machine stretches does not stretch the stamps of the tones after it, so
+  // the recording shows what the speaker makes of the game's own times (it
+  // is still played in real time, each event given before it is due).
+  zq::Millis Now() override {
+    if (!planned_) planned_ = NowMillis();
+    return *planned_;
+  }
+  void SleepUntil(zq::Millis t) override {
+    ::SleepUntil(t);
+    planned_ = std::max(Now(), t);
+  }
   void Speaker(int frequency, zq::Millis at) override { speaker_->Event(frequency, at); }
   bool IsColourDisplay() override { return true; }
 
  private:
   std::unique_ptr<zq::Speaker> speaker_;
+  std::optional<zq::Millis> planned_;
 };
 
 // One wipe with sound on, on a fresh console seeded as every run of the

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/playfield.h"
@@ -95,16 +97,25 @@ struct SearchAlone {
   BoardState board;
   int64_t replayed = 0;
 };
-SearchAlone SearchOnly(const Round& round) {
+// A game on a console of its own, on the round's boards, its playfield
+// screen set.
+struct RoundGame {
+  explicit RoundGame(const Round& round) : g(rig.con) {
+    rig.Endless();
+    rig.con.SetTextMode(1);
+    g.size = round.play.size;
+    g.layout = ComputeBoardOrigin(g.size);
+    g.play = round.play;
+    g.goal = round.goal;
+    g.last_direction = round.last_direction;
+  }
   ScriptedConsole rig;
-  rig.Endless();
-  rig.con.SetTextMode(1);
-  GameState g(rig.con);
-  g.size = round.play.size;
-  g.layout = ComputeBoardOrigin(g.size);
-  g.play = round.play;
-  g.goal = round.goal;
-  g.last_direction = round.last_direction;
+  GameState g;
+};
+
+SearchAlone SearchOnly(const Round& round) {
+  RoundGame game(round);
+  GameState& g = game.g;
   ComputerSearch search;
   BeginComputerPlay(g, search);
   RunComputerSearch(g, search);
@@ -245,6 +256,169 @@ TEST(ComputerPlayScenario, EscDuringTheFinishLeavesItsMovesAndTheRoundGoesOn) {
   EXPECT_EQ(commands, 6);  // F6, four arrows, and the confirmed quit
   EXPECT_GE(player_moves_played, 2);
   EXPECT_EQ(h.g.last_solved_level, 0);
+}
+
+// The round a seed, a level and a goal give, after the player's moves: read
+// at the command after the last of them, a declined give-up.
+Round RoundAfter(uint64_t seed, char level, char pattern, std::initializer_list<uint8_t> arrows) {
+  Harness h({"nosound"}, seed);
+  AnswerFirstStart(h.backend, level, pattern);
+  h.backend.Extended(kScanF9, 4000).Key('n', 300);
+  for (uint8_t arrow : arrows) h.backend.Extended(arrow, 300);
+  h.backend.Extended(kScanF9, 300).Key('n', 300);
+  int commands = 0;
+  std::optional<Round> round;
+  h.g.after_command = [&](const GameState& gs) {
+    if (++commands == static_cast<int>(arrows.size()) + 2 && !round)
+      round = Round{gs.play, gs.goal, gs.last_direction};
+  };
+  h.Run();
+  EXPECT_TRUE(round.has_value());
+  return round.value_or(Round{});
+}
+
+// The search run step by step on a round, against a record of every state
+// it was in: the step whose state came before, the step it came at first,
+// and where the search said it was caught.
+struct FirstRepeat {
+  int64_t repeat = -1;  // 0-based step whose state had been seen
+  int64_t first = -1;
+  int64_t caught_at = -1;  // the search's step count once caught
+  int64_t period = 0;
+  int64_t replayed_at_repeat = -1;
+  int64_t replayed_when_caught = -1;
+};
+FirstRepeat WatchSearch(const Round& round) {
+  RoundGame game(round);
+  GameState& g = game.g;
+  g.replay_delay = 0;
+  using Cells = std::vector<int16_t>;
+  const auto cells = [](const BoardState& b) { return Cells(&b.cells[1], &b.cells[1] + b.Area()); };
+  std::map<std::tuple<Cells, Cells, Direction, Direction>, int64_t> seen;
+  FirstRepeat run;
+  ComputerSearch search;
+  BeginComputerPlay(g, search);
+  for (int64_t step = 0; step < 200'000 && !search.stop_requested; ++step) {
+    const auto state =
+        std::make_tuple(cells(search.branch_1.board), cells(search.branch_2.board),
+                        search.branch_1.forbidden_direction, search.branch_2.forbidden_direction);
+    const auto [it, fresh] = seen.emplace(state, step);
+    if (!fresh && run.repeat < 0) {
+      run.repeat = step;
+      run.first = it->second;
+      run.replayed_at_repeat = search.replayed_moves;
+    }
+    ComputerPlayStep(g, search);
+    if (search.cycle_found) {
+      run.caught_at = search.steps;
+      run.period = search.cycle_length;
+      run.replayed_when_caught = search.replayed_moves;
+      break;
+    }
+  }
+  EndSearch(search);
+  return run;
+}
+
+// The search is caught at the very step its whole state first comes round
+// again, with that round's length, and shows none of the cycle's moves a
+// second time: on the 4 x 4 board where a check that saved the state at
+// 1, 2, 4, ... steps went on to step 1052 (500 moves of the same loop shown),
+// and on a table of rounds whose first repeats a record of every state gives.
+TEST(ComputerPlayScenario, TheSearchIsCaughtAtTheFirstRepeatOfItsState) {
+  struct Case {
+    uint64_t seed;
+    char level, pattern;
+    std::initializer_list<uint8_t> arrows;
+    int64_t repeat, period;  // the step (counted from 1) whose state came before
+  };
+  const Case cases[] = {
+      {2012, '2', 'U', {kScanRight}, 552, 28},
+      {409, '3', 'U', {}, 54, 12},
+      {9, '1', 'U', {}, 43, 24},
+      {77, '4', 'R', {}, 114, 20},
+      {31, '6', 'U', {kScanUp}, 108, 12},
+      {5, '8', 'R', {}, 159, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "seed " << c.seed << ", level " << c.level);
+    const FirstRepeat run = WatchSearch(RoundAfter(c.seed, c.level, c.pattern, c.arrows));
+    ASSERT_GE(run.repeat, 0) << "the state never came round";
+    EXPECT_EQ(run.repeat + 1, c.repeat);
+    EXPECT_EQ(run.repeat - run.first, c.period);
+    // Caught in the step whose state was the repeat, before it played anything.
+    EXPECT_EQ(run.caught_at, run.repeat + 1);
+    EXPECT_EQ(run.period, c.period);
+    EXPECT_EQ(run.replayed_when_caught, run.replayed_at_repeat);
+  }
+}
+
+// The board as the playfield shows it: the number in each cell, the blank
+// as N*N.
+std::vector<int16_t> ShownBoard(const TextScreen& s, const BoardLayout& layout, int16_t n) {
+  std::vector<int16_t> out;
+  for (int16_t cell = 1; cell <= n * n; ++cell) {
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+      const uint8_t ch = s.At(ScreenColumn(layout, cell) + i, ScreenRow(layout, cell)).ch;
+      if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
+    }
+    out.push_back(static_cast<int16_t>(value == 0 ? n * n : value));
+  }
+  return out;
+}
+
+// The first F6 of a run on a 4 x 4 board, the 4 x 4 tables not built yet
+// (the 3 x 3 one is, as the round's start builds it first): the finish's
+// first move comes at once after the cycle is found, at the game's pace and
+// at full speed, every later one within 50 ms of its due time on the
+// scripted clock, the board reaches the goal, and the finish has built no
+// 4 x 4 table on the game's thread meanwhile.
+TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
+  const Round round = RoundAfter(2012, '2', 'U', {kScanRight});
+  const auto cells = static_cast<size_t>(round.goal.Area());
+  const std::vector<TableKey> tables =
+      FinishTables(4, std::span<const int16_t>(&round.goal.cells[1], cells));
+  for (const int16_t pace : {int16_t{500}, int16_t{0}}) {
+    SCOPED_TRACE(::testing::Message() << "pace " << pace);
+    RoundGame game(round);
+    ScriptedConsole& rig = game.rig;
+    GameState& g = game.g;
+    g.replay_delay = pace;
+    g.pattern_cache = std::make_shared<PatternCache>();
+    for (const TableKey& key : tables)
+      if (key.n == 3) g.pattern_cache->Get(3, key.group)->Build(PlanDeadline::Never());
+    ComputerSearch search;
+    BeginComputerPlay(g, search);
+    RunComputerSearch(g, search);
+    ASSERT_TRUE(search.cycle_found);
+    EndSearch(search);
+    const Millis cycle_at = rig.backend.Now();
+    rig.backend.RecordFrames(true);
+    const ComputerFinish finish = FinishComputerPlay(g);
+    EXPECT_TRUE(finish.reached_goal);
+    EXPECT_TRUE(IsSolved(g.play, g.goal));
+    // At most the pieces of planning of one line before the first move.
+    EXPECT_LE(finish.first_move_slices, 2);
+    EXPECT_LE(finish.longest_wait, 50);
+    for (const TableKey& key : tables)
+      EXPECT_EQ(g.pattern_cache->Ready(key.n, key.group), key.n == 3) << key.n;
+    // The moves on the screen: the first within the bound, none of them
+    // further apart than the pace and 50 ms. (At full speed the scripted
+    // clock stands still: all of them are shown at once.)
+    if (pace == 0) continue;
+    std::vector<Millis> moved;
+    std::vector<int16_t> before(&round.play.cells[1], &round.play.cells[1] + cells);
+    for (const Frame& f : rig.backend.Frames()) {
+      const std::vector<int16_t> shown = ShownBoard(f.screen, g.layout, 4);
+      if (shown != before) moved.push_back(f.at);
+      before = shown;
+    }
+    ASSERT_FALSE(moved.empty());
+    EXPECT_LE(moved.front() - cycle_at, pace);
+    for (size_t i = 1; i < moved.size(); ++i)
+      EXPECT_LE(moved[i] - moved[i - 1], pace + 50) << "between moves " << i - 1 << " and " << i;
+  }
 }
 
 }  // namespace

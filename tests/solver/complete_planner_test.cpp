@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <unordered_map>
@@ -92,6 +93,64 @@ TEST(CompletePlannerTest, EveryPlanIsLegalAndEndsAtTheGoal) {
     Tiles one_away = goal;
     ASSERT_TRUE(plain::Play(n, one_away, std::vector<int16_t>{2}));        // Right
     EXPECT_EQ(PlanOf(n, one_away, goal, cache), std::vector<int16_t>{4});  // Left
+  }
+}
+
+// Without the 4 x 4 tables, a plan that may not build them still brings
+// every board to its goal (a 4 x 4 board or block by a row and a column,
+// then the fewest moves for the 3 x 3 block left), and builds none of them:
+// the cache holds only 3 x 3 tables afterwards. Once they are there, it plans
+// as the plan that builds them.
+TEST(CompletePlannerTest, WithoutTheFourByFourTablesEveryBoardIsStillPlanned) {
+  PatternCache cache;
+  std::mt19937_64 rng(21);
+  for (int n = 4; n <= 10; ++n) {
+    for (bool random_goal : {false, true}) {
+      for (int round = 0; round < (n == 4 ? 40 : 3); ++round) {
+        SCOPED_TRACE(::testing::Message()
+                     << n << " x " << n << (random_goal ? ", random goal" : ", usual goal")
+                     << ", round " << round);
+        const plain::Round r = plain::MakeRound(n, random_goal, rng);
+        CompletePlanner planner(n, r.board, r.goal, cache, TableUse::kReadyOnly);
+        ASSERT_EQ(Finish(planner), PlanStatus::kDone);
+        EXPECT_TRUE(Reaches(n, r.board, r.goal, {planner.moves().begin(), planner.moves().end()}));
+        for (const TableKey& key : FinishTables(n, r.goal))
+          EXPECT_EQ(cache.Ready(key.n, key.group), key.n == 3) << key.n << " " << key.group;
+      }
+    }
+  }
+  std::mt19937_64 rng4(4);
+  const plain::Round r = plain::MakeRound(4, false, rng4);
+  const std::vector<int16_t> fewest = PlanOf(4, r.board, r.goal, cache);
+  CompletePlanner ready(4, r.board, r.goal, cache, TableUse::kReadyOnly);
+  ASSERT_EQ(Finish(ready), PlanStatus::kDone);
+  EXPECT_EQ(std::vector<int16_t>(ready.moves().begin(), ready.moves().end()), fewest);
+}
+
+// Hurried at any point of its work, a plan still ends at the goal, and the
+// moves it had given out stay the first moves of the plan.
+TEST(CompletePlannerTest, AHurriedPlanKeepsItsMovesAndStillEndsAtTheGoal) {
+  PatternCache cache;
+  std::mt19937_64 rng(77);
+  for (int n : {4, 5, 7}) {
+    for (int round = 0; round < 3; ++round) {
+      const plain::Round r = plain::MakeRound(n, round == 1, rng);
+      for (int pieces : {0, 1, 3, 20}) {
+        SCOPED_TRACE(::testing::Message()
+                     << n << " x " << n << ", round " << round << ", hurried after " << pieces);
+        CompletePlanner planner(n, r.board, r.goal, cache);
+        // Pieces of a few thousand nodes or a line: the work is cut where it stands.
+        for (int i = 0; i < pieces && planner.status() == PlanStatus::kPlanning; ++i)
+          planner.Step(std::chrono::microseconds(200));
+        const std::vector<int16_t> out(planner.moves().begin(), planner.moves().end());
+        planner.Hurry();
+        ASSERT_EQ(Finish(planner), PlanStatus::kDone);
+        const std::vector<int16_t> plan(planner.moves().begin(), planner.moves().end());
+        ASSERT_GE(plan.size(), out.size());
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), plan.begin()));
+        EXPECT_TRUE(Reaches(n, r.board, r.goal, plan));
+      }
+    }
   }
 }
 

@@ -49,9 +49,10 @@ struct Watched {
   bool repeat_at_detection = false;  // the detected state had been seen before
 };
 
-Watched Watch(TwoBranchModel& model, int cells, int64_t limit) {
+Watched Watch(TwoBranchModel& model, int cells, int64_t limit,
+              std::size_t remembered = CycleDetector::kRememberedStates) {
   Watched run;
-  CycleDetector detector;
+  CycleDetector detector(remembered);
   detector.Reset(cells);
   std::map<State, int64_t> seen;
   std::vector<int64_t> committed;
@@ -82,16 +83,19 @@ Watched Watch(TwoBranchModel& model, int cells, int64_t limit) {
 }
 
 // The detector must stay quiet until the state has come round and then
-// speak within three times the steps it took: Brent's method saves the
-// state after 1, 2, 4, ... steps.
-void ExpectCaught(const Watched& run) {
+// speak at once; with its memory bound reached before the repeat, within
+// three times the steps it took.
+void ExpectCaught(const Watched& run, bool at_once = true) {
   ASSERT_FALSE(run.reached_goal);
   ASSERT_GE(run.first_repeat, 0) << "the state never repeated";
   ASSERT_GE(run.detected, 0) << "a repeat was never reported";
   EXPECT_GE(run.detected, run.first_repeat) << "reported before any state repeated";
   EXPECT_TRUE(run.repeat_at_detection);
   EXPECT_EQ(run.period, run.first_repeat - run.first_seen);
-  EXPECT_LE(run.detected, 3 * run.first_repeat);
+  if (at_once)
+    EXPECT_EQ(run.detected, run.first_repeat);
+  else
+    EXPECT_LE(run.detected, 3 * run.first_repeat);
 }
 
 TEST(CycleDetectorTest, TheModelSearchIsTheGamesOnTheCyclingRound) {
@@ -136,6 +140,25 @@ TEST(CycleDetectorTest, CatchesCyclesThatCommitMovesOnTheWay) {
   EXPECT_GE(cycles_with_commits, 5);
 }
 
+TEST(CycleDetectorTest, PastItsMemoryBoundItStillCatchesTheCycle) {
+  // Remembering only the first few states: the cycles the search enters later
+  // are caught by the saved copy instead, a little later, never too soon.
+  std::mt19937_64 rng(2012);
+  int caught = 0;
+  for (std::size_t remembered : {std::size_t{1}, std::size_t{8}, std::size_t{40}}) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(::testing::Message() << remembered << " states, round " << round);
+      const plain::Round r = plain::MakeRound(5, round % 2 == 1, rng);
+      TwoBranchModel model(5, r.board, r.goal, 1);
+      const Watched run = Watch(model, 25, 1'000'000, remembered);
+      if (run.reached_goal) continue;
+      ExpectCaught(run, static_cast<int64_t>(remembered) > run.first_repeat);
+      ++caught;
+    }
+  }
+  EXPECT_GE(caught, 8);
+}
+
 TEST(CycleDetectorTest, ReportsTheWholeStateNotJustTheBoards) {
   // Same boards, other forbidden moves: not a repeat. The detector is fed by
   // hand here, so the boards can stay put.
@@ -152,8 +175,7 @@ TEST(CycleDetectorTest, ReportsTheWholeStateNotJustTheBoards) {
   EXPECT_FALSE(detector.Observe({a, blank_a, 3}, {b, blank_b, 2}));
   EXPECT_FALSE(detector.Observe({b, blank_b, 1}, {a, blank_a, 2}));
   EXPECT_FALSE(detector.Observe({a, blank_a, 1}, {b, blank_b, 4}));
-  // Saved at step 3 (after 1 and 2 steps of the windows 1, 2): step 3's
-  // state again is a repeat, with one step between.
+  // Step 3's state again is a repeat, with one step between.
   EXPECT_TRUE(detector.Observe({a, blank_a, 1}, {b, blank_b, 4}));
   EXPECT_EQ(detector.period(), 1);
   EXPECT_TRUE(detector.found());

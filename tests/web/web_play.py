@@ -77,15 +77,51 @@ def canvas_width(page):
     return page.js("return document.getElementById('screen').getBoundingClientRect().width")
 
 
-def set_metrics(page, width, height, ratio, scale):
+# The canvas's place on the page, its size and its pixels.
+FIT = """const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+let used = 0;
+for (const e of document.body.children) {
+  if (e !== c && e.tagName !== 'SCRIPT' && e.getClientRects().length) {
+    const s = getComputedStyle(e);
+    used += e.getBoundingClientRect().height + parseFloat(s.marginTop) + parseFloat(s.marginBottom);
+  }
+}
+return {width: r.width, height: r.height, store: c.width, ratio: devicePixelRatio,
+        room: [innerWidth, innerHeight - used], page: [innerWidth, innerHeight],
+        style: getComputedStyle(c).imageRendering};"""
+
+
+def largest(fit):
+    """The screen is the largest that fits its room, to 8 device pixels, in
+    its own shape; the canvas holds it at a whole scale that the browser
+    shrinks by less than one step more."""
+    ratio, (room_w, room_h) = fit["ratio"], fit["room"]
+    return (fit["width"] <= room_w + 0.01 and fit["height"] <= room_h + 0.01 and
+            min(room_w - fit["width"], room_h - fit["height"]) * ratio < 8 and
+            abs(fit["width"] / fit["height"] - 1.6) < 0.002 and fit["store"] % 640 == 0 and
+            640 * (fit["store"] / 640 - 1) < fit["width"] * ratio <= fit["store"] + 0.5)
+
+
+def fitted(page, width, height, ratio):
+    """How the canvas fits a page of width x height CSS pixels at ratio, once
+    it is the largest that fits (or how it was when the wait ran out)."""
+    last = {}
+
+    def fit():
+        last.update(page.js(FIT))
+        return last if last["page"] == [width, height] and last["ratio"] == ratio and largest(last) else None
+    try:
+        return page.wait_for("the canvas fitted to %d x %d at %g" % (width, height, ratio), fit, timeout=3)
+    except AssertionError:
+        return last
+
+
+def set_metrics(page, width, height, ratio):
     """The page as a display of width x height CSS pixels at ratio device
-    pixels to the CSS pixel; returns once the canvas is fitted at scale."""
+    pixels to the CSS pixel; returns once the canvas is fitted to it."""
     page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-    return page.wait_for("the canvas fitted to %d x %d at %g" % (width, height, ratio), lambda: (
-        lambda r: r if abs(r[0] * ratio - 640 * scale) < 0.01 else None)(page.js(
-            "const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]")),
-        timeout=3)
+    return fitted(page, width, height, ratio)
 
 
 def blank_of(numbers):
@@ -142,17 +178,22 @@ def start_screen(page):
     changed = page.wait_for("the marquee to cycle its colours", lambda: [
         page.read(80).cell(c, 1)[1] for c in columns] != first, timeout=5)
     check("the marquee cycles its colours", changed)
-    style = page.js("const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
-                    "return [getComputedStyle(c).imageRendering, r.width, r.height, devicePixelRatio]")
-    scale = style[1] * style[3] / 640
-    check("the canvas scaled by a whole number, crisp", style[0] == "pixelated" and scale >= 1 and
-          scale == int(scale) and style[2] * style[3] == 400 * scale, str(style))
-    # A larger page, and one with 1.5 device pixels to the CSS pixel: the
-    # scale is still whole in device pixels, the largest that fits.
-    for width, height, ratio, expected in ((1400, 1000, 1, 2), (1400, 1000, 1.5, 3), (700, 500, 1, 1)):
-        got = set_metrics(page, width, height, ratio, expected)
-        check("%d x %d CSS pixels at %g: scale %d" % (width, height, ratio, expected),
-              abs(got[1] * ratio - 400 * expected) < 0.01, str(got))
+    # Crisp at any size: the canvas holds the screen at a whole scale (the
+    # reading above found every glyph pixel a square of one colour), which
+    # the browser shrinks by less than one step more; the largest size that
+    # fits, in whole device pixels, at 1, 1.25 and 1.5 device pixels to the
+    # CSS pixel. (Chromium's emulation of a new pixel ratio sends no event
+    # of its own, so each comes with a new size.)
+    for width, height, ratio in ((1400, 857, 1), (1400, 1000, 1), (1200, 1000, 1.5), (700, 500, 1),
+                                 (1001, 777, 1.25)):
+        got = set_metrics(page, width, height, ratio) if (width, height) != (1400, 857) else fitted(
+            page, 1400, 857, 1)
+        check("%d x %d CSS pixels at %g: the screen the largest that fits, %.1f x %.1f" % (
+            width, height, ratio, got["width"], got["height"]),
+            got["page"] == [width, height] and largest(got) and got["style"] == "auto", str(got))
+        s = page.read(80)
+        check("%d x %d at %g: every glyph pixel a square of one colour" % (width, height, ratio),
+              all(c[0] is not None for c in s.cells), s.dump())
     page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
@@ -218,7 +259,7 @@ def play(page):
     # CSS pixel (scale 3), so the press goes through both.
     numbers = after
     width = canvas_width(page)
-    set_metrics(page, 1400, 1000, 1.5, 3)
+    set_metrics(page, 1400, 1000, 1.5)
     blank = blank_of(numbers)
     source = next(moved_from(blank, k) for k in MOVES if moved_from(blank, k))
     column, row = number_cell(*source)

@@ -71,13 +71,15 @@ RECORDER = r"""
 
 # The canvas as cells: for each cell its colours (0xRRGGBB, in the order
 # first met) and 16 rows of 8 bits, set where the pixel has the first
-# colour. In 40 columns a glyph pixel is two canvas pixels; a cell whose
-# pairs differ is reported as ragged.
+# colour. The canvas holds the 640 x 400 screen at a whole scale; in 40
+# columns a glyph pixel is two screen pixels; a cell where the canvas
+# pixels of one glyph pixel differ is reported as ragged.
 READER = r"""
 const width = arguments[0];
 const canvas = document.getElementById('screen');
 const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const cw = canvas.width / width, dot = cw / 8, cells = [];
+const scale = canvas.width / 640, pitch = canvas.width;
+const cw = 640 / width, dot = cw / 8, cells = [];
 for (let row = 0; row < 25; row++) {
   for (let col = 0; col < width; col++) {
     const colours = [], rows = [];
@@ -85,11 +87,13 @@ for (let row = 0; row < 25; row++) {
     for (let y = 0; y < 16; y++) {
       let bits = 0;
       for (let x = 0; x < 8; x++) {
-        const at = ((row * 16 + y) * canvas.width + col * cw + x * dot) * 4;
+        const at = (((row * 16 + y) * pitch + col * cw + x * dot) * scale) * 4;
         const v = (data[at] << 16) | (data[at + 1] << 8) | data[at + 2];
-        for (let k = 1; k < dot; k++) {
-          const b = at + 4 * k;
-          if (((data[b] << 16) | (data[b + 1] << 8) | data[b + 2]) !== v) ragged = true;
+        for (let dy = 0; dy < scale; dy++) {
+          for (let dx = 0; dx < dot * scale; dx++) {
+            const b = at + 4 * (dy * pitch + dx);
+            if (((data[b] << 16) | (data[b + 1] << 8) | data[b + 2]) !== v) ragged = true;
+          }
         }
         let i = colours.indexOf(v);
         if (i < 0) { colours.push(v); i = colours.length - 1; }
@@ -102,6 +106,22 @@ for (let row = 0; row < 25; row++) {
 }
 return JSON.stringify([canvas.width, canvas.height, cells]);
 """
+
+
+# The first frame the page drew over the point (x, y) of its 640 x 400
+# screen after it handled input number `index` of its figures' list `ring`
+# ("keys" or "taps"): [ms from the handling, ms from the event's time
+# stamp], or null while there is none.
+DRAWN_AFTER = r"""
+const k = zanquilo[arguments[0]][arguments[1]], f = zanquilo, d = f.draws;
+if (!k) return null;
+for (let n = Math.max(0, f.frames - 256); n < f.frames; n++) {
+  const i = 5 * (n % 256);
+  if (d[i] >= k.handled && d[i + 1] <= arguments[2] && arguments[2] < d[i + 1] + d[i + 3] &&
+      d[i + 2] <= arguments[3] && arguments[3] < d[i + 2] + d[i + 4])
+    return [d[i] - k.handled, d[i] - k.at];
+}
+return null"""
 
 
 def load_glyphs(path=FONT):
@@ -207,10 +227,15 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
+    def drawn_after(self, ring, index, x, y, timeout=3):
+        """Waits for the frame DRAWN_AFTER finds; returns its two times."""
+        return self.wait_for("the change on the canvas", lambda: self.js(DRAWN_AFTER, ring, index, x, y),
+                             timeout)
+
     def read(self, width):
         canvas_w, canvas_h, raw = json.loads(self.js(READER, width))
-        if (canvas_w, canvas_h) != (640, 400):
-            raise AssertionError("canvas is %d x %d, not 640 x 400" % (canvas_w, canvas_h))
+        if canvas_w % 640 or canvas_w * 400 != canvas_h * 640:
+            raise AssertionError("canvas is %d x %d, not a whole multiple of 640 x 400" % (canvas_w, canvas_h))
         cells = []
         for colours, rows, ragged in raw:
             cells.append(self._decode(colours, tuple(rows), ragged))
@@ -304,7 +329,8 @@ def tones(log):
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+                          **{".wasm": "application/wasm", ".js": "text/javascript",
+                             ".webmanifest": "application/manifest+json"})
 
     def log_message(self, *args):
         pass

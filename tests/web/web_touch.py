@@ -1,0 +1,361 @@
+"""The page on a phone, in headless Chromium's mobile emulation with real
+touch events (the DevTools protocol's Input.dispatchTouchEvent): a whole
+game by touch alone, from the start screen and the level dialog on the key
+bar to a 3 x 3 board played to the goal with taps and swipes, the
+celebration, the next level's question and quitting with the farewell; the
+screen's size on phones, a tablet and desktops; the page offline from its
+service worker, and a new build taking the old one's place.
+  usage: web_touch.py WEB_DIR WORK_DIR
+"""
+import collections
+import json
+import os
+import shutil
+import sys
+
+from selenium.webdriver.common.keys import Keys
+
+import webpage
+import web_play
+from web_play import board, blank_of, check, moved_from, number_cell, read_board, MOVES
+
+PHONE = (390, 844, 3)
+# Every key the game can take, as the bar's buttons name them.
+BAR_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "y", "n", "u", "r", "Enter", "Escape",
+            "F1", "F2", "F3", "F4", "F5", "F6", "F9", "+", "-"]
+GOAL = [1, 2, 3, 4, 5, 6, 7, 8, 0]
+# A swipe's way for each arrow: the way the number beside the blank travels.
+SWIPES = {Keys.ARROW_UP: (0, -1), Keys.ARROW_DOWN: (0, 1), Keys.ARROW_LEFT: (-1, 0),
+          Keys.ARROW_RIGHT: (1, 0)}
+
+
+def emulate(page, width, height, ratio, touch):
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+    page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+        "enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def touch(page, kind, points):
+    page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": 1} for x, y in points]})
+
+
+def tap(page, x, y):
+    touch(page, "touchStart", [(x, y)])
+    touch(page, "touchEnd", [])
+
+
+def swipe(page, x, y, dx, dy, steps=4):
+    touch(page, "touchStart", [(x, y)])
+    for i in range(1, steps + 1):
+        touch(page, "touchMove", [(x + dx * i / steps, y + dy * i / steps)])
+    touch(page, "touchEnd", [])
+
+
+def key_box(page, key):
+    return page.js("""const b = [...document.querySelectorAll('#bar button')]
+        .find(b => b.dataset.key === arguments[0]);
+        if (!b) return null; const r = b.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height, b.textContent]""", key)
+
+
+def bar_key(page, key):
+    left, top, width, height, _ = key_box(page, key)
+    tap(page, left + width / 2, top + height / 2)
+
+
+def screen_has(page, width, words, timeout=20.0):
+    return page.wait_for(repr(words), lambda: page.read(width).find(words), timeout)
+
+
+def dialog_from_bar(page, level):
+    """The level, the usual goal and the confirmation, from the key bar."""
+    bar_key(page, str(level))
+    screen_has(page, 80, "Goal Pattern")
+    bar_key(page, "u")
+    screen_has(page, 80, "Is everything OK (y/n)?")
+    bar_key(page, "y")
+
+
+def solve(start):
+    """The fewest moves from start to the usual goal, as arrows."""
+    start, goal = tuple(start), tuple(GOAL)
+    seen = {start: None}
+    todo = collections.deque([start])
+    while todo:
+        state = todo.popleft()
+        if state == goal:
+            break
+        blank = blank_of(state)
+        for key in MOVES:
+            source = moved_from(blank, key)
+            if source:
+                after = tuple(web_play.swapped(state, source))
+                if after not in seen:
+                    seen[after] = (state, key)
+                    todo.append(after)
+    path, state = [], goal
+    while seen[state]:
+        state, key = seen[state]
+        path.append(key)
+    return path[::-1]
+
+
+def whole_game(page):
+    emulate(page, *PHONE, True)
+    page.open("?seed=3&practice")
+    screen_has(page, 80, "Do you want instructions ?")
+    boxes = {k: key_box(page, k) for k in BAR_KEYS}
+    check("the key bar shows on a phone with every key the game takes",
+          all(boxes.values()), str([k for k, b in boxes.items() if not b]))
+    small = [k for k, b in boxes.items() if b and (b[2] < 44 or b[3] < 44)]
+    check("every key at least 44 x 44 CSS pixels", not small, str({k: boxes[k][2:4] for k in small}))
+    check("F6 says what it does", "computer plays" in boxes["F6"][4], boxes["F6"][4])
+    line = page.js("return document.getElementById('keys').textContent")
+    check("the page's line names the touch controls", "Tap" in line and "swipe" in line, line)
+    check("the game's area keeps every touch (no zoom, pinch, scrolling, selection)", page.js(
+        """const s = getComputedStyle(document.body);
+        return s.touchAction === 'none' && s.userSelect === 'none' && s.overscrollBehaviorY === 'none' &&
+               document.scrollingElement.scrollHeight <= innerHeight""") is True)
+
+    # Before a touch the browser lets nothing sound.
+    check("no sound before the first touch", page.js("return new AudioContext().state") == "suspended")
+    # A tap answers the question that takes any key; the bar does the rest.
+    x, y = page.cell_point(40, 12, 80)
+    tap(page, x, y)
+    screen_has(page, 80, "Level (1-8) ?")
+    check("a tap on the start screen answers its any-key question", True)
+    dialog_from_bar(page, 1)
+    numbers = page.wait_for("the 3 x 3 board", lambda: board(page.read(40)), timeout=30)
+    check("the level dialog answered from the key bar: a 3 x 3 board", numbers is not None)
+    numbers = read_board(page)
+
+    # A tap on a number two along the blank's row or column slides both.
+    blank = blank_of(numbers)
+    far = next((blank[0] + dr * 2, blank[1] + dc * 2) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+               if 1 <= blank[0] + dr * 2 <= 3 and 1 <= blank[1] + dc * 2 <= 3)
+    near = ((blank[0] + far[0]) // 2, (blank[1] + far[1]) // 2)
+    expected = web_play.swapped(web_play.swapped(numbers, near), far)
+    tones_before = len(webpage.tones(page.audio_log()))
+    column, row = number_cell(*far)
+    tap(page, *page.cell_point(column + 1, row, 40))
+    after = page.wait_for("the run to slide", lambda: (lambda b: b if b == expected else None)(
+        board(page.read(40))), timeout=5)
+    check("a tap two along the blank's line slides the run", after == expected, "%s -> %s" % (numbers, after))
+    # The two 60 ms clicks of 125 Hz, back to back: one wave may carry both.
+    # (How long the first sounds after a silence is the speaker's test's.)
+    clicks = page.wait_for("the moves' clicks", lambda: (lambda t: t if t and all(c[2] for c in t) and sum(
+        c[2] - c[1] for c in t) > 0.06 else None)(webpage.tones(page.audio_log())[tones_before:]), timeout=3)
+    check("with the moves' 125 Hz clicks: the speaker sounds after a touch",
+          {c[0] for c in clicks} == {125} and all(c[3]["state"] == "running" for c in clicks), str(clicks))
+
+    # The rest of the way by the fewest moves, taps and swipes in turn.
+    numbers = after
+    path = solve(numbers)
+    check("a way to the goal", path is not None and len(path) > 1, str(path))
+    box = page.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                  "return [r.left + r.width / 2, r.top + r.height / 2]")
+    ok = True
+    for i, key in enumerate(path):
+        source = moved_from(blank_of(numbers), key)
+        expected = web_play.swapped(numbers, source)
+        if i % 2:
+            dx, dy = SWIPES[key]
+            swipe(page, box[0] - 30 * dx, box[1] - 30 * dy, 60 * dx, 60 * dy)
+        else:
+            column, row = number_cell(*source)
+            tap(page, *page.cell_point(column + 1, row, 40))
+        if expected == GOAL:
+            break
+        got = page.wait_for("move %d" % i, lambda: (lambda b: b if b == expected else None)(
+            board(page.read(40))), timeout=5)
+        if got != expected:
+            ok = False
+            break
+        numbers = got
+    check("taps on the numbers beside the blank and swipes play the board to the goal", ok,
+          "stopped at move %d of %s" % (i, path))
+
+    praise = ("Well done !", "You deserve a kiss", "Good Job !")
+    found = page.wait_for("the celebration", lambda: next(
+        (p for p in praise if p in page.read(40).row_text(2)), None), timeout=20)
+    check("the celebration", found is not None)
+    screen_has(page, 80, "Level (2-8) ?", timeout=30)
+    check("and the next level's question", True)
+
+    # Quit from the bar: a round of level 2, Esc, Y.
+    dialog_from_bar(page, 2)
+    page.wait_for("the 4 x 4 playfield", lambda: page.read(40).find("Practice Mode"), timeout=30)
+    bar_key(page, "Escape")
+    page.wait_for("the quit question", lambda: page.read(40).find("Quit, are you sure ?"))
+    bar_key(page, "y")
+    farewell = page.wait_for("the farewell", lambda: page.js(
+        "const f = document.getElementById('farewell'); return f && f.textContent"), timeout=15)
+    check("Esc and Y from the key bar end the game with the farewell",
+          farewell.strip() == "Thanks for playing Zanquilo.", farewell)
+    check("and the key bar goes", page.js("return document.getElementById('bar').getClientRects().length") == 0)
+
+
+# (name, CSS width, height, pixel ratio, touch)
+# The desktops in one visit, then the phone and the tablet in another: the
+# page is a touch page from its first touch on.
+DEVICES = [("laptop", 1366, 768, 1, False), ("desktop", 1920, 1080, 1, False),
+           ("desktop at 125 %", 1280, 720, 1.25, False), ("phone, portrait", 390, 844, 3, True),
+           ("phone, landscape", 844, 390, 3, True), ("tablet", 820, 1180, 2, True)]
+
+MEASURE = """
+const c = document.getElementById('screen').getBoundingClientRect();
+const bar = document.getElementById('bar').getBoundingClientRect();
+const shown = document.getElementById('bar').getClientRects().length > 0;
+const beside = shown && bar.left >= c.right - 1, below = shown && !beside;
+const width = innerWidth - (beside ? bar.width : 0), height = innerHeight - (below ? bar.height : 0);
+const canvas = document.getElementById('screen');
+return {canvas: [c.width, c.height], room: [width, height], bar: shown, beside: beside,
+        store: [canvas.width, canvas.height], ratio: devicePixelRatio,
+        inside: c.left >= -0.5 && c.top >= -0.5 && c.right <= innerWidth + 0.5 && c.bottom <= innerHeight + 0.5 &&
+                (!shown || c.right <= bar.left + 0.5 || c.bottom <= bar.top + 0.5)};
+"""
+
+
+def crisp(m):
+    """The canvas holds the screen at a whole scale, which the browser
+    shrinks by less than one step more."""
+    scale, device = m["store"][0] / 640, m["canvas"][0] * m["ratio"]
+    return m["store"][0] * 400 == m["store"][1] * 640 and scale == int(scale) and (
+        640 * (scale - 1) < device <= 640 * scale + 0.5)
+
+
+def good(m):
+    share = max(m["canvas"][0] / m["room"][0], m["canvas"][1] / m["room"][1])
+    return share >= 0.9 and m["inside"] and crisp(m)
+
+
+def sizes(page):
+    """The text screen fills the room the key bar leaves, at any size and
+    pixel ratio; crisp (a whole scale on the canvas, the browser smoothing
+    only less than one more step down); redrawn at once at the new size."""
+    figures = {}
+    visit = None
+    for name, width, height, ratio, is_touch in DEVICES:
+        emulate(page, width, height, ratio, is_touch)
+        if visit != is_touch:
+            # A new visit on another kind of device; after it only resizes
+            # and turns, each drawn at once.
+            visit = is_touch
+            page.open("?seed=7")
+            screen_has(page, 80, "Do you want instructions ?")
+        page.wait_for("the page at %d x %d" % (width, height), lambda: page.js(
+            "return innerWidth === arguments[0] && innerHeight === arguments[1]", width, height), timeout=5)
+        m = {}
+
+        def fitted():
+            m.update(page.js(MEASURE))
+            return m["ratio"] == ratio and good(m)
+        try:
+            page.wait_for("the canvas fitted", fitted, timeout=5)
+        except AssertionError:
+            pass
+        share = max(m["canvas"][0] / m["room"][0], m["canvas"][1] / m["room"][1])
+        figures[name] = share
+        check("%s (%d x %d at %g): the screen fills %.1f %% of the room the key bar leaves" % (
+            name, width, height, ratio, 100 * share), share >= 0.9 and m["inside"], json.dumps(m))
+        check("%s: the key bar %s" % (name, "shows" if is_touch else "stays hidden"), m["bar"] == is_touch)
+        check("%s: crisp, %dx on the canvas, %.0f device pixels wide" % (
+            name, m["store"][0] / 640, m["canvas"][0] * ratio), crisp(m), json.dumps(m))
+        s = page.read(80)
+        check("%s: the screen redrawn at its new size" % name, s.find("Do you want instructions ?") is not None)
+    print("screen's share of the room it has: " + ", ".join("%s %.1f %%" % (n, 100 * v)
+                                                           for n, v in figures.items()))
+    page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def service_worker(page):
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.open("?seed=7")
+    screen_has(page, 80, "Do you want instructions ?")
+    name = page.wait_for("the service worker to keep the files", lambda: page.js(
+        """return navigator.serviceWorker.controller && caches.keys().then(k => k.join(' '))"""), timeout=20)
+    with open(os.path.join(page.folder, "sw.js")) as f:
+        build = f.read().split("'zanquilo-", 1)[1].split("'", 1)[0]
+    check("the files kept in a cache named after the build", name == "zanquilo-" + build, name)
+
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    page.open("?seed=7")
+    screen_has(page, 80, "Do you want instructions ?")
+    check("offline: the page starts", True)
+    page.keys("n")
+    screen_has(page, 80, "Level (1-8) ?")
+    check("and answers a key", True)
+    manifest = page.js("return fetch('manifest.webmanifest').then(r => r.json())")
+    check("the manifest: the name, standalone, the game's colours", manifest["name"] == "Zanquilo" and
+          manifest["display"] == "standalone" and manifest["theme_color"] == "#0000aa" and
+          manifest["background_color"] == "#000000", str(manifest))
+    icons = page.js("""return Promise.all(arguments[0].map(i => new Promise(done => {
+        const img = new Image(); img.onload = () => {
+          const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+          const g = c.getContext('2d'); g.drawImage(img, 0, 0);
+          const p = g.getImageData(0, 0, 1, 1).data;
+          done([i.sizes, img.width + 'x' + img.height, (p[0] << 16) | (p[1] << 8) | p[2]]); };
+        img.onerror = () => done([i.sizes, null, null]); img.src = i.src; })))""", manifest["icons"])
+    check("its icons at 192 and 512 pixels, offline too, on the playfield's light blue",
+          [i[:2] for i in icons] == [["192x192", "192x192"], ["512x512", "512x512"]] and
+          all(i[2] == webpage.PALETTE[webpage.LIGHT_BLUE] for i in icons), str(icons))
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    # A new build: another hash in the worker, another page. On the next
+    # visit it takes over, the page shows it, the old files go.
+    with open(os.path.join(page.folder, "sw.js")) as f:
+        worker = f.read()
+    with open(os.path.join(page.folder, "sw.js"), "w") as f:
+        f.write(worker.replace("zanquilo-" + build, "zanquilo-new" + build[3:]))
+    with open(os.path.join(page.folder, "index.html")) as f:
+        html = f.read()
+    with open(os.path.join(page.folder, "index.html"), "w") as f:
+        f.write(html.replace("<title>Zanquilo</title>", "<title>Zanquilo, the new build</title>"))
+    page.open("?seed=7")
+    title = page.wait_for("the new build on the page", lambda: page.js(
+        "return document.title.indexOf('new build') >= 0 && caches.keys().then(k => k.join(' '))"), timeout=20)
+    check("a new build replaces the old on the next visit", title == "zanquilo-new" + build[3:], str(title))
+    screen_has(page, 80, "Do you want instructions ?")
+
+
+def main():
+    folder, work = sys.argv[1], sys.argv[2]
+    for name in ("index.html", "zanquilo.js", "zanquilo.wasm", "sw.js", "manifest.webmanifest",
+                 "icon-192.png", "icon-512.png"):
+        if not os.path.isfile(os.path.join(folder, name)):
+            print("missing %s in %s: build the page with make web" % (name, folder))
+            return 1
+    # The service worker test writes a new build into its copy of the page.
+    copy = os.path.join(work, "page")
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(folder, copy)
+    try:
+        # The browser's own rule for sound: only after the user's gesture.
+        page = webpage.Page(folder, os.path.join(work, "chromium"))
+        try:
+            page.start(["--autoplay-policy=document-user-activation-required"])
+            for step in (whole_game, sizes):
+                try:
+                    step(page)
+                except AssertionError as e:
+                    check(step.__name__, False, str(e))
+        finally:
+            page.stop()
+        with webpage.Page(copy, os.path.join(work, "chromium-offline")) as page:
+            try:
+                service_worker(page)
+            except AssertionError as e:
+                check("service_worker", False, str(e))
+    finally:
+        webpage.clean(work)
+    print("%d passed, %d failed" % (web_play.results["passed"], web_play.results["failed"]))
+    return 1 if web_play.results["failed"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
