@@ -251,11 +251,10 @@ int main(int argc, char** argv) {
   output.clear();
 
   // Nobody reads the terminal: a program with more to write waits in write.
-  // (A buffer filled from outside blocks the next write at once, if the
-  // phase writes at all.)
-  const bool filled = !steps.empty() && steps.back() == "fill";
+  // (A buffer filled from outside blocks the next write, if the phase
+  // writes at all: the hint's next blink, computer play's next move.)
   bool blocked = false;
-  for (const auto deadline = Clock::now() + (filled ? 2s : 10s); !blocked;) {
+  for (const auto deadline = Clock::now() + 10s; !blocked;) {
     blocked = BlockedInWrite(pid);
     if (blocked || Clock::now() >= deadline) break;
     std::this_thread::sleep_for(20ms);

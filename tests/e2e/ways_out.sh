@@ -130,15 +130,15 @@ check_normal_screen() {
 }
 
 # A terminal that stops reading (outside tmux: tests/e2e/stalled_terminal):
-# the game brought to a phase, then nobody reads, and the terminal's buffer
-# is filled from outside: computer play is blocked at its next write; the
-# goal view and the quit question write nothing, and wait with it full. Then the signals of the way, a
+# the game brought to a phase, then nobody reads: computer play writes
+# until it is blocked; the goal view and the quit question write nothing,
+# so the terminal's buffer is filled from outside and they wait with it full. Then the signals of the way, a
 # stop each time followed by the program stopping and, with the next
 # signal, SIGCONT. The prefix may set LC_ALL=C: the curses path.
 run_stalled() {
   local way="$1" phase="$2" status="$3" prefix="$4" steps out stops
   case "$phase" in
-    computer) steps="~instructions?,n,~Level(1-8)?,8,~GoalPattern,u,~IseverythingOK,y,quiet,F6,fill" ;;
+    computer) steps="~instructions?,n,~Level(1-8)?,8,~GoalPattern,u,~IseverythingOK,y,quiet,F6" ;;
     goal) steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,F5,quiet,fill" ;;
     question)
       steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,Escape,quiet,fill" ;;
