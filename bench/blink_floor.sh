@@ -82,7 +82,10 @@ for who in game bare; do
     "$(awk '$NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ && $NF != "total" { printf "%s %s, ", $NF, $4 }' "$WORK/strace.$who")"
 done
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "window: no Xvfb/xdotool, skipped"; exit 0; }
+if ! { command -v Xvfb >/dev/null && command -v xdotool >/dev/null; }; then
+  echo "window: no Xvfb/xdotool, skipped"
+  exit 0
+fi
 CASE="window"
 cc -O2 -o "$WORK/bare_blink_x11" "$BENCH_DIR/bare_blink_x11.c" -lX11 || fail "cannot build the bare Xlib program"
 threads_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }

@@ -41,9 +41,11 @@ if (( ${#missing[@]} )); then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo -E)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq &&
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-    { echo "cannot install ${missing[*]}"; exit 1; }
+  if ! { "${sudo[@]}" apt-get update -qq &&
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    echo "cannot install ${missing[*]}"
+    exit 1
+  fi
 fi
 for tool in tmux Xvfb xdotool script; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh --test)"; exit 1; }
@@ -71,7 +73,8 @@ xvfb_pid=$!
 exec 7>&-
 for ((i = 0; i < 100; i++)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 # The desktop puzzles look for a session bus for their settings; there is
 # none here, and without one GTK's settings store retries its writes at full
 # CPU (thousands of warnings a second). A desktop has a working store: the

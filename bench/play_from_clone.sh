@@ -9,7 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse "${1:-HEAD}")
 jobs="${2:-$(nproc)}"
-BIN_DIR=unused
 source "$here/../tests/e2e/lib.bash"
 
 clone="$E2E_DIR/clone"

@@ -59,10 +59,12 @@ if [[ ! -x "$before_probe" ]]; then
   cp "$here/tests/e2e/speaker_probe.cpp" "$tree/tests/e2e/"
   mkdir -p "$tree/tests/support" && cp "$here/tests/support/spectrum.h" "$tree/tests/support/"
   echo "building the probe of $before (once) ..."
-  cmake -S "$tree" -B "$cache/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="-I$tree/tests" >"$cache/configure.log" 2>&1 &&
-    cmake --build "$cache/build" --target speaker_probe -j 6 >"$cache/build.log" 2>&1 ||
-    { echo "cannot build the probe of $before: see $cache/*.log"; exit 1; }
+  if ! { cmake -S "$tree" -B "$cache/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_CXX_FLAGS="-I$tree/tests" >"$cache/configure.log" 2>&1 &&
+        cmake --build "$cache/build" --target speaker_probe -j 6 >"$cache/build.log" 2>&1; }; then
+    echo "cannot build the probe of $before: see $cache/*.log"
+    exit 1
+  fi
 fi
 echo "CPU of the speaker's threads while a wipe plays (SDL dummy driver, device open), $runs x 3 wipes each, by turns:"
 for kind in 1 4 5; do

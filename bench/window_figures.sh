@@ -51,7 +51,7 @@ times=()
 for ((run = 1; run <= runs; run++)); do
   t=$(cd "$WORK" && env ZANQUILO_SEED=1 "$build/bench/window_first_frame" --colour 5555FF -- \
         "$build/zanquilo-window" NoSound 2>"$WORK/ff_err" | awk '/^first_frame_ms/ { print $2 }')
-  [[ -n "$t" ]] && times+=("$t") || { echo "no first frame:"; cat "$WORK/ff_err"; }
+  if [[ -n "$t" ]]; then times+=("$t"); else echo "no first frame:"; cat "$WORK/ff_err"; fi
 done
 printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END {
   if (NR) printf "start to first frame (%d runs):    min %.1f, median %.1f, max %.1f ms\n", NR, v[1], v[int((NR + 1) / 2)], v[NR] }'

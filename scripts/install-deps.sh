@@ -17,7 +17,8 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy tmux xvfb xdotool imagemagick
-             sox man-db x11-utils
+             sox man-db x11-utils shellcheck
+             clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizers
              openbox   # a window manager under Xvfb, for the window's full screen (Alt+Return)
              xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot
              ncurses-term)  # terminfo's xterm-direct, for 24-bit colour said by terminfo

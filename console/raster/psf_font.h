@@ -2,6 +2,7 @@
 // Unicode tables, for drawing the PC's code page 437 glyphs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,7 +14,13 @@ namespace zq {
 
 class PsfFont {
  public:
-  // Reads a font file; gzip-compressed files are unpacked on the way.
+  // The most a font can hold: 65,536 glyphs of 64 x 64 pixels (32 MiB) and
+  // a Unicode table naming every code point. A file (or what it unpacks to)
+  // beyond this is no font, and is not read further.
+  static constexpr size_t kLargestFile = size_t{40} << 20;
+
+  // Reads a font file; gzip-compressed files are unpacked on the way. On
+  // failure `error` is one line naming the file and what is wrong.
   static std::optional<PsfFont> Load(const std::string& path, std::string& error);
   // Parses the bytes of an uncompressed font.
   static std::optional<PsfFont> Parse(std::span<const uint8_t> bytes, std::string& error);

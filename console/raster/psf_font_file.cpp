@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "console/raster/psf_font.h"
 
@@ -19,8 +20,15 @@ std::optional<PsfFont> PsfFont::Load(const std::string& path, std::string& error
   std::vector<uint8_t> bytes;
   uint8_t chunk[16384];
   int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0)
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0) {
     bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > kLargestFile) {
+      gzclose(file);
+      error = path + ": larger than any font (more than " + std::to_string(kLargestFile >> 20) +
+              " MiB" + ")";
+      return std::nullopt;
+    }
+  }
   int status = 0;
   const char* message = gzerror(file, &status);
   const bool failed = got < 0 || (status != Z_OK && status != Z_STREAM_END);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -28,9 +29,16 @@ constexpr const char* kFontFiles[] = {"default8x16.psf.gz", "default8x16.psfu.gz
 std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
   std::string first_error;
   for (const char* name : kFontFiles) {
+    const std::string path = std::string(ZQ_FONT_DIR) + "/" + name;
     std::string reason;
-    auto font = PsfFont::Load(std::string(ZQ_FONT_DIR) + "/" + name, reason);
+    auto font = PsfFont::Load(path, reason);
     if (font) return std::make_unique<GlyphAtlas>(*font);
+    // A font that is there but damaged is said so, not passed over for
+    // another that would hide it.
+    if (access(path.c_str(), F_OK) == 0) {
+      error = reason;
+      return nullptr;
+    }
     if (first_error.empty()) first_error = reason;
   }
   error = "no console font (install the console-data package): " + first_error;
@@ -149,17 +157,24 @@ bool WindowBackend::Start(std::string& error) {
 
 WindowBackend::~WindowBackend() {
   speaker_.reset();
+  // Its thread pushes SDL events, whose wake-ups go to the window: it ends
+  // before the window does.
+  signals_.reset();
   CloseWindow();
-  signals_.reset();  // its thread pushes SDL events
   // Counted by SDL, so another user of SDL (a second window, a speaker)
   // keeps what it needs; SDL_Quit would pull it away from under it.
-  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_ && !abandoned_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowBackend::CloseWindow() {
+  // A window another program destroyed is left to the process's end: SDL
+  // would wait for it to be unmapped, which it never is again.
+  if (WindowLost()) abandoned_ = true;
+  void* connection = x11_ ? x11_->Connection() : nullptr;
   x11_.reset();  // its drawing context goes with the window
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr && !abandoned_) SDL_DestroyWindow(window_);
+  sdl::X11Display::Settle(connection);
   shadow_ = nullptr;
   window_ = nullptr;
 }
@@ -358,6 +373,11 @@ void WindowBackend::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
           exposed_ = true;
           break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Hidden, nothing is drawn, so no error would say that another
+          // program destroyed the window (it is unmapped first): asked.
+          if (x11_) x11_->CheckWindow();
+          break;
         default:
           break;
       }
@@ -539,11 +559,16 @@ bool WindowBackend::TakeBreak() {
 
 std::optional<int> WindowBackend::PendingTermination() {
   if (closed_) return 0;
-  if (Terminating()) return 128 + *signals_->Termination();
+  if (WindowLost()) return 1;
+  if (signals_ && signals_->Termination()) return 128 + *signals_->Termination();
   return std::nullopt;
 }
 
-bool WindowBackend::Terminating() const { return signals_ && signals_->Termination(); }
+bool WindowBackend::WindowLost() const { return x11_ && sdl::X11Display::WindowLost(); }
+
+bool WindowBackend::Terminating() const {
+  return (signals_ && signals_->Termination()) || WindowLost();
+}
 
 // A signal noted while waiting: SIGINT waits for the console to take it.
 bool WindowBackend::Signalled() {
@@ -554,6 +579,8 @@ bool WindowBackend::Signalled() {
 void WindowBackend::Finish(const TextScreen& /*final_screen*/, int /*exit_code*/) {
   if (finished_) return;
   finished_ = true;
+  if (WindowLost())
+    std::fputs("zanquilo-window: the window was destroyed by another program\n", stderr);
   speaker_.reset();
   CloseWindow();
 }

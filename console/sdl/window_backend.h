@@ -79,6 +79,8 @@ class WindowBackend : public Backend {
   void ToggleFullScreen();
   void CloseWindow();
   bool Terminating() const;
+  // Another program destroyed the window under the game.
+  bool WindowLost() const;
   bool Signalled();
 
   SDL_Window* window_ = nullptr;
@@ -121,6 +123,7 @@ class WindowBackend : public Backend {
   bool break_ = false;
   bool closed_ = false;
   bool finished_ = false;
+  bool abandoned_ = false;  // the window was destroyed by another program
 };
 
 }  // namespace zq

@@ -4,15 +4,58 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #endif
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <type_traits>
 
 namespace zq::sdl {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+// What Xlib's error handlers reach: they are the process's, so this is
+// too; one window at a time draws through X11Display.
+struct ErrorState {
+  std::atomic<unsigned long> window{0};
+  std::atomic<bool> lost{false};
+  XErrorHandler previous = nullptr;
+  bool installed = false;
+};
+ErrorState g_errors;
+
+// Errors about the window once another program has destroyed it (or
+// killed it with its connection left) end the game with one line
+// (WindowLost), not Xlib's dump and exit. A wake-up that SDL's wait sends
+// from another thread to a window destroyed meanwhile is harmless.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  const bool ours = error->resourceid == g_errors.window.load();
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      (ours || g_errors.lost.load())) {
+    g_errors.lost = true;
+    return 0;
+  }
+  if (g_errors.lost.load()) return 0;  // whatever else fails on the way out
+  return g_errors.previous != nullptr ? g_errors.previous(display, error) : 0;
+}
+
+// The connection gone (the X server ended, or xkill): Xlib ends the
+// process when this returns, so it ends it here, with one line.
+int OnXIoError(Display*) {
+  static constexpr char kLine[] =
+      "zanquilo-window: the connection to the display was lost (the X server ended, or the "
+      "window was killed)\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(1);
+}
+
+}  // namespace
 
 // libX11 is SDL's own (already loaded with it): its functions are looked up
 // at run time, so the program links nothing more, and a build without X11
@@ -26,6 +69,8 @@ struct X11Display::Xlib {
   decltype(&XPutImage) put_image = nullptr;
   decltype(&XFillRectangle) fill_rectangle = nullptr;
   decltype(&XFlush) flush = nullptr;
+  decltype(&XSetErrorHandler) set_error_handler = nullptr;
+  decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
 
   ~Xlib() {
     if (library != nullptr) dlclose(library);
@@ -41,7 +86,8 @@ struct X11Display::Xlib {
     return find(get_window_attributes, "XGetWindowAttributes") && find(create_gc, "XCreateGC") &&
            find(free_gc, "XFreeGC") && find(create_image, "XCreateImage") &&
            find(put_image, "XPutImage") && find(fill_rectangle, "XFillRectangle") &&
-           find(flush, "XFlush");
+           find(flush, "XFlush") && find(set_error_handler, "XSetErrorHandler") &&
+           find(set_io_error_handler, "XSetIOErrorHandler");
   }
 };
 
@@ -82,12 +128,37 @@ std::unique_ptr<X11Display> X11Display::Open(SDL_Window* window) {
   x11->gc_ = x11->xlib_->create_gc(display, info.info.x11.window, GCForeground, &values);
   if (x11->gc_ == nullptr) return nullptr;
   x11->fd_ = ConnectionNumber(display);
+  // Ours before SDL's (which dumps and exits), for as long as the process
+  // lives: errors come late, up to the display's closing.
+  g_errors.window = x11->window_;
+  g_errors.lost = false;
+  if (!g_errors.installed) {
+    g_errors.previous = x11->xlib_->set_error_handler(OnXError);
+    x11->xlib_->set_io_error_handler(OnXIoError);
+    g_errors.installed = true;
+  }
   return x11;
 }
 
 X11Display::~X11Display() {
   DropImage();
   if (gc_ != nullptr) xlib_->free_gc(static_cast<Display*>(display_), static_cast<GC>(gc_));
+}
+
+bool X11Display::WindowLost() { return g_errors.lost.load(); }
+
+void X11Display::CheckWindow() {
+  XWindowAttributes attributes;
+  xlib_->get_window_attributes(static_cast<Display*>(display_), window_, &attributes);
+}
+
+void X11Display::Settle(void* connection) {
+  if (connection == nullptr) return;
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return;
+  auto sync = reinterpret_cast<decltype(&XSync)>(dlsym(library, "XSync"));
+  if (sync != nullptr) sync(static_cast<Display*>(connection), False);
+  dlclose(library);
 }
 
 bool X11Display::HasQueued() const { return QLength(static_cast<Display*>(display_)) > 0; }
@@ -135,6 +206,9 @@ void X11Display::DropImage() {
 
 struct X11Display::Xlib {};
 std::unique_ptr<X11Display> X11Display::Open(SDL_Window*) { return nullptr; }
+bool X11Display::WindowLost() { return false; }
+void X11Display::Settle(void*) {}
+void X11Display::CheckWindow() {}
 X11Display::~X11Display() = default;
 void X11Display::DropImage() {}
 bool X11Display::HasQueued() const { return false; }

@@ -43,6 +43,19 @@ class X11Display {
   // Sends what was put on its way. The flush reads the connection too, and
   // leaves what it read to HasQueued().
   void Flush();
+  // Whether another program destroyed the window: the display answered a
+  // drawing with an error about it. (A lost connection ends the process
+  // with one line on standard error.)
+  static bool WindowLost();
+  // Asks the display about the window (a round trip): WindowLost says
+  // afterwards whether it is still there.
+  void CheckWindow();
+  // The display the window was on, for Settle once the window is gone.
+  void* Connection() const { return display_; }
+  // Waits until the display has answered everything asked of it, so that
+  // the errors about a window destroyed meanwhile come while our handler
+  // takes them (SDL puts Xlib's own back when it closes).
+  static void Settle(void* connection);
 
  private:
   X11Display() = default;

@@ -123,12 +123,21 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 struct ControlSequence {
   size_t length = 0;
   bool broken = false;
+  bool overlong = false;
 };
+// No key or mouse report is anywhere near this long: a sequence that has not
+// ended by then is dropped as it goes, so that a flood of parameter bytes is
+// neither held (and searched again on every read) without end nor read as
+// keys.
+constexpr size_t kLongestSequence = 128;
+bool IsParameterByte(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 ControlSequence ControlSequenceAt(std::string_view text) {
   for (size_t i = 2; i < text.size(); ++i) {
+    if (i == kLongestSequence) return {i, true, true};
     const auto b = static_cast<uint8_t>(text[i]);
-    if (b >= 0x20 && b <= 0x3F) continue;
-    if (b >= 0x40 && b <= 0x7E) return {i + 1, false};
+    if (IsParameterByte(b)) continue;
+    if (IsFinalByte(b)) return {i + 1, false};
     return {i, true};
   }
   return {};
@@ -174,16 +183,23 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::mov
 
 void KeyDecoder::Feed(std::string_view bytes, Millis now) {
   if (bytes.empty()) return;
-  // Bytes held past their time out are what they are, whatever comes now.
-  if (!pending_.empty() && now - last_arrival_ >= kEscapeDelay)
-    while (auto key = Take(true)) ready_.push_back(*key);
+  // Bytes held past their time out are what they are, whatever comes now;
+  // an overlong sequence's rest comes in the same burst.
+  if (now - last_arrival_ >= kEscapeDelay) {
+    while (auto key = Take(now - last_arrival_)) ready_.push_back(*key);
+    if (pending_.empty()) overlong_ = false;
+  }
   pending_.append(bytes);
   last_arrival_ = now;
 }
 
 std::optional<Millis> KeyDecoder::Deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return last_arrival_ + kEscapeDelay;
+  return last_arrival_ + (MouseReportHeld() ? kMouseReportDelay : kEscapeDelay);
+}
+
+bool KeyDecoder::MouseReportHeld() const {
+  return StartsWith(pending_, kMouseReport) || StartsWith(pending_, kSgrMouseReport);
 }
 
 void KeyDecoder::SetSingleByteCharset(const std::array<char32_t, 128>& high) {
@@ -204,15 +220,19 @@ std::optional<Click> KeyDecoder::CellAt(int x, int y) const {
   return Click{column, row};
 }
 
-size_t KeyDecoder::MouseReport(std::optional<Click>& click) const {
+size_t KeyDecoder::MouseReport(std::optional<Click>& click) {
   if (StartsWith(pending_, kSgrMouseReport)) {
     const ControlSequence sequence = ControlSequenceAt(pending_);
     if (sequence.length == 0) return 0;
+    // A broken report ends before the byte that broke it; a whole one has
+    // its final byte last.
+    overlong_ = sequence.overlong;
+    if (sequence.broken) return sequence.length;
     const std::string_view body(pending_.data() + kSgrMouseReport.size(),
                                 sequence.length - kSgrMouseReport.size() - 1);
     int values[3] = {0, 0, 0};
     size_t n = 0;
-    bool valid = !sequence.broken;
+    bool valid = true;
     for (char c : body) {
       if (c == ';') {
         valid = valid && ++n < 3;
@@ -265,12 +285,18 @@ std::optional<Input> KeyDecoder::Next(Millis now) {
     ready_.pop_front();
     return input;
   }
-  return Take(now - last_arrival_ >= kEscapeDelay);
+  return Take(now - last_arrival_);
 }
 
-std::optional<Input> KeyDecoder::Take(bool timed_out) {
+std::optional<Input> KeyDecoder::Take(Millis waited) {
+  const bool timed_out = waited >= kEscapeDelay;
   while (!pending_.empty()) {
     const auto lead = static_cast<uint8_t>(pending_[0]);
+    if (overlong_) {  // the rest of a sequence too long to be one
+      if (IsParameterByte(lead) || IsFinalByte(lead)) Drop(1);
+      if (!IsParameterByte(lead)) overlong_ = false;
+      continue;
+    }
     if (lead == kEsc) {
       // A known sequence, the longest that matches.
       const KeySequence* best = nullptr;
@@ -294,11 +320,11 @@ std::optional<Input> KeyDecoder::Take(bool timed_out) {
         return Plain(kKeyEsc);
       }
       const char second = pending_[1];
-      if (StartsWith(pending_, kMouseReport) || StartsWith(pending_, kSgrMouseReport)) {
+      if (MouseReportHeld()) {
         std::optional<Click> click;
         const size_t length = MouseReport(click);
         if (length == 0) {
-          if (!timed_out) return std::nullopt;
+          if (waited < kMouseReportDelay) return std::nullopt;
           pending_.clear();  // cut off: nothing of it is a key
           continue;
         }
@@ -309,6 +335,7 @@ std::optional<Input> KeyDecoder::Take(bool timed_out) {
       if (second == '[') {
         const ControlSequence sequence = ControlSequenceAt(pending_);
         if (sequence.length > 0) {
+          overlong_ = sequence.overlong;
           Drop(sequence.length);  // a sequence no key of ours sends, or one cut short
         } else if (timed_out) {
           pending_.clear();  // cut off: nothing of it is a key

@@ -60,6 +60,10 @@ class KeyDecoder {
  public:
   // An Esc with nothing after it for this long is the Esc key.
   static constexpr Millis kEscapeDelay = 25;
+  // A mouse report's prefix (ESC [ < or ESC [ M) waits this long for its
+  // rest: no key sends it, and a slow link may pause in the middle of a
+  // report, whose digits must not become keys.
+  static constexpr Millis kMouseReportDelay = 2000;
 
   explicit KeyDecoder(std::vector<KeySequence> sequences);
 
@@ -67,9 +71,10 @@ class KeyDecoder {
   void Feed(std::string_view bytes, Millis now);
   // The next key or click, or nothing while the bytes held could still
   // become part of a longer sequence (until kEscapeDelay after the last of
-  // them came). Sequences nobody knows, incomplete ones, text outside code
-  // page 437 and mouse reports other than a left-button press on the text
-  // screen give nothing: they never read as Esc followed by letters.
+  // them came, kMouseReportDelay for a mouse report). Sequences nobody
+  // knows, incomplete ones, text outside code page 437 and mouse reports
+  // other than a left-button press on the text screen give nothing: they
+  // never read as Esc followed by letters.
   std::optional<Input> Next(Millis now);
   // When the bytes held time out, if any are held.
   std::optional<Millis> Deadline() const;
@@ -83,12 +88,14 @@ class KeyDecoder {
   void SetLayout(const ScreenLayout& layout) { layout_ = layout; }
 
  private:
-  // The next input from the bytes held; with `timed_out`, none is waited for.
-  std::optional<Input> Take(bool timed_out);
+  // The next input from the bytes held, the last of which came `waited`
+  // ago: what could still grow waits until its delay has passed.
+  std::optional<Input> Take(Millis waited);
+  bool MouseReportHeld() const;
   std::optional<KeyEvent> Character(char32_t c) const;
   // A mouse report at the start of the bytes held: its length (0 while
   // incomplete) and the click it is, if any.
-  size_t MouseReport(std::optional<Click>& click) const;
+  size_t MouseReport(std::optional<Click>& click);
   std::optional<Click> CellAt(int x, int y) const;
   void Drop(size_t n);
 
@@ -98,6 +105,7 @@ class KeyDecoder {
   MouseCoordinates mouse_ = MouseCoordinates::kBytes;
   ScreenLayout layout_;
   Millis last_arrival_ = 0;
+  bool overlong_ = false;  // dropping the rest of an overlong sequence
   bool single_byte_ = false;
   std::array<char32_t, 128> high_{};
 };

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,14 +78,30 @@ void Wake() {
   errno = saved;
 }
 
+// Ctrl-C and the ending signals end the program, and its screen goes: what
+// the terminal has not yet taken of it is dropped, so that a terminal which
+// stopped reading neither keeps a write blocked (it has room again) nor
+// blocks the way back. The way back then begins with CAN (End).
+void DropUnwritten() {
+  if (!g_signals.begun) return;
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  g_signals.output_cut = 1;
+}
+
 void OnBreak(int) {
+  const int saved = errno;
   g_signals.break_pending = 1;
+  DropUnwritten();
   Wake();
+  errno = saved;
 }
 
 void OnEnd(int signo) {
+  const int saved = errno;
   g_signals.termination = signo;
+  DropUnwritten();
   Wake();
+  errno = saved;
 }
 
 void OnResize(int) {
@@ -108,15 +125,15 @@ void OnFatal(int signo) {
   raise(signo);
 }
 
-void OnStop(int signo) {
-  // Ctrl-Z: the terminal as it was for the shell, then stop as the default
-  // action would; continued, OnContinue takes the terminal again.
-  const int saved = errno;
-  if (g_signals.begun) {
-    WriteRaw(&kCancel, 1);
-    WriteRaw(g_signals.leave, g_signals.leave_length);
-    if (g_signals.have_shell) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.shell);
-  }
+// Whether this process group has the terminal (or it cannot tell).
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+// Stops the process as the signal's default action would, inside its
+// handler; returns once continued.
+void StopHere(int signo) {
   struct sigaction ours {};
   sigaction(signo, nullptr, &ours);
   signal(signo, SIG_DFL);
@@ -126,18 +143,41 @@ void OnStop(int signo) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signo);  // stopped here until SIGCONT
   sigaction(signo, &ours, nullptr);
+}
+
+void OnStop(int signo) {
+  // Ctrl-Z, or a read or mode change from the background (SIGTTIN,
+  // SIGTTOU): the terminal as it was for the shell, then stop as the
+  // default action would; continued, OnContinue takes the terminal again.
+  // A stop waits for nothing: what the terminal has not taken is dropped
+  // (the screen is drawn anew on the way back), so that a terminal which
+  // stopped reading cannot hold the program here. From the background the
+  // terminal is another's, and is left alone.
+  const int saved = errno;
+  if (g_signals.begun && InForeground()) {
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    WriteRaw(&kCancel, 1);
+    WriteRaw(g_signals.leave, g_signals.leave_length);
+    if (g_signals.have_shell) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.shell);
+  }
+  StopHere(signo);
   errno = saved;
 }
 
 void OnContinue(int) {
   // Whoever had the terminal meanwhile left it as they liked: the modes and
-  // the alternate screen again, and the screen drawn anew.
+  // the alternate screen again, and the screen drawn anew. Continued in the
+  // background (bg), the program stops again as it would on its first
+  // write, until it is brought to the foreground.
   const int saved = errno;
   if (g_signals.begun) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.program);
-    WriteRaw(g_signals.enter, g_signals.enter_length);
-    g_signals.resumed = 1;
-    Wake();
+    if (!InForeground()) StopHere(SIGTTOU);
+    if (InForeground()) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.program);
+      WriteRaw(g_signals.enter, g_signals.enter_length);
+      g_signals.resumed = 1;
+      Wake();
+    }
   }
   errno = saved;
 }
@@ -198,12 +238,13 @@ void InstallAll() {
   Install(SIGWINCH, OnResize, SA_RESTART);
   ForEachFatalSignal(
       [](int s) { InstallUnlessIgnored(s, OnFatal, static_cast<int>(SA_RESETHAND | SA_NODEFER)); });
-  InstallUnlessIgnored(SIGTSTP, OnStop, SA_RESTART);
+  for (int s : {SIGTSTP, SIGTTIN, SIGTTOU}) InstallUnlessIgnored(s, OnStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
 }
 
 void UninstallAll() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) Uninstall(s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
+    Uninstall(s);
   ForEachFatalSignal(Uninstall);
 }
 
@@ -382,7 +423,11 @@ void TerminalSession::End() {
   ended_ = true;
   if (!g_signals.open) return;
   if (g_signals.begun) {
-    std::fflush(stdout);
+    if (g_signals.output_cut) {
+      __fpurge(stdout);  // nothing more of the screen, not even what stdio holds
+    } else {
+      std::fflush(stdout);
+    }
     if (g_signals.output_cut) {
       // The terminal stopped reading in the middle of a frame. Waiting for
       // it to drain (as endwin does) could last forever: the rest of the
@@ -412,16 +457,20 @@ void TerminalSession::End() {
 }
 
 void TerminalSession::Write(std::string_view bytes) {
+  // A piece at a time, each smaller than a terminal's buffer: once a signal
+  // asking the program to end has emptied the buffer (DropUnwritten), the
+  // piece under way fits, and the next is not written. So a terminal that
+  // stops reading holds a write only until such a signal, even one that
+  // comes just before the write begins.
+  constexpr size_t kPiece = 4096;
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    // A terminal that stops reading blocks the write until a signal cuts
-    // it short; one that asks the program to end is acted on, not retried.
     if (g_signals.termination || g_signals.break_pending) {
       g_signals.output_cut = 1;
       return;
     }
-    const ssize_t n = write(STDOUT_FILENO, p, left);
+    const ssize_t n = write(STDOUT_FILENO, p, std::min(left, kPiece));
     if (n < 0) {
       if (errno == EINTR) continue;
       return;  // the terminal is gone: the next read reports the hangup

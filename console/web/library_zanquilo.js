@@ -407,8 +407,13 @@ var ZanquiloPage = {
     if (!page.oscillator) page.idleLater();
   },
 
+  // The query's length in UTF-8 bytes, written into the buffer when it
+  // holds it and its terminating zero (the caller asks first with size 0).
   zq_page_query: function(buffer, size) {
-    return stringToUTF8(window.location.search || '', buffer, size);
+    var search = window.location.search || '';
+    var length = lengthBytesUTF8(search);
+    if (size > length) stringToUTF8(search, buffer, size);
+    return length;
   },
 
   zq_page_finish__deps: ['$zqPage'],

@@ -47,8 +47,8 @@ PageParameters ParseQuery(std::string_view search) {
     const size_t end = search.find('&');
     std::string item = Decode(search.substr(0, end));
     search = end == std::string_view::npos ? std::string_view{} : search.substr(end + 1);
+    if (!item.empty() && item.back() == '=') item.pop_back();
     if (item.empty()) continue;
-    if (item.back() == '=') item.pop_back();
     if (item.rfind("seed=", 0) == 0) {
       if (auto seed = Number(std::string_view(item).substr(5))) {
         parameters.seed = seed;

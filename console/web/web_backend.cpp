@@ -21,6 +21,7 @@ void zq_page_wait_key(double milliseconds);
 void zq_page_tone(int frequency, double at);
 // The speaker's level (full scale 1), fade (s) and latency (ms), as the window's.
 void zq_page_speaker(double level, double ramp_seconds, double latency_milliseconds);
+// Returns the query's length; writes it when `size` holds it and a zero.
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
 
@@ -205,9 +206,11 @@ void WebBackend::Finish(const TextScreen& final_screen, int exit_code) {
 }
 
 std::string PageQuery() {
-  std::vector<char> buffer(2048, '\0');
+  // All of it, however long: a seed may come after any number of items.
+  const int length = zq_page_query(nullptr, 0);
+  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
   zq_page_query(buffer.data(), static_cast<int>(buffer.size()));
-  return std::string(buffer.data());
+  return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
 void ShowPageError(const std::string& message) { zq_page_finish(message.c_str(), 1); }

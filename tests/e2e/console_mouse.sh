@@ -122,8 +122,8 @@ blank_of() {
 # report BUTTON COLUMN ROW [m]: a report in the form the game asked the pane
 # for (SGR, or the older one), pane coordinates 1-based; m for a release.
 report() {
-  local any button standard sgr_on utf8
-  read -r any button standard sgr_on utf8 <<<"$(mouse_flags)"
+  local button standard sgr_on
+  read -r _ button standard sgr_on _ <<<"$(mouse_flags)"
   [[ "$standard" == 1 ]] || fail "the game did not ask for presses: $(mouse_flags)"
   if [[ "$sgr_on" == 1 ]]; then
     sgr "$1" "$2" "$3" "${4:-M}"

@@ -20,11 +20,11 @@ wait_pane "PROBE80"
 expect_text $TOP $LEFT "PROBE80"
 expect_cell $TOP $LEFT P 15 4
 for i in $(seq 0 15); do
-  letter=$(printf "\\x$(printf %x $((65 + i)))")
+  letter=$(printf '%b' "\\x$(printf %x $((65 + i)))")
   expect_cell $((TOP + 1)) $((LEFT + i)) "$letter" "${CURSES[i]}" 0
 done
 for i in $(seq 0 7); do
-  letter=$(printf "\\x$(printf %x $((97 + i)))")
+  letter=$(printf '%b' "\\x$(printf %x $((97 + i)))")
   expect_cell $((TOP + 2)) $((LEFT + i)) "$letter" 15 "${CURSES[i]}"
 done
 expect_text $((TOP + 3)) $LEFT "┌─┬─┐ ╔═╗"
@@ -135,18 +135,19 @@ VGA=("#000000" "#0000AA" "#00AA00" "#00AAAA" "#AA0000" "#AA00AA" "#AA5500" "#AAA
 for settings in "COLORTERM=truecolor" "COLORTERM=24bit" "ZANQUILO_COLOURS=vga" \
   "COLORTERM=truecolor ZANQUILO_COLOURS=16" "COLORTERM=" "COLORTERM=truecolor ZANQUILO_COLOURS=256"; do
   CASE="colours with $settings"
+  # shellcheck disable=SC2086 # the settings are NAME=VALUE words
   start_probe screen80 tmux-256color $settings
   wait_log ready
   wait_pane "PROBE80"
   for i in $(seq 0 15); do
-    letter=$(printf "\\x$(printf %x $((65 + i)))")
+    letter=$(printf '%b' "\\x$(printf %x $((65 + i)))")
     want=${VGA[i]}
     [[ "$settings" == *ZANQUILO_COLOURS=16 ]] && want=${CURSES[i]}
     [[ "$settings" == COLORTERM= || "$settings" == *ZANQUILO_COLOURS=256 ]] && want=${FIXED[i]}
     expect_cell $((TOP + 1)) $((LEFT + i)) "$letter" "$want" -
   done
   for i in $(seq 0 7); do
-    letter=$(printf "\\x$(printf %x $((97 + i)))")
+    letter=$(printf '%b' "\\x$(printf %x $((97 + i)))")
     want=${VGA[i]}
     [[ "$settings" == *ZANQUILO_COLOURS=16 ]] && want=${CURSES[i]}
     [[ "$settings" == COLORTERM= || "$settings" == *ZANQUILO_COLOURS=256 ]] && want=${FIXED[i]}

@@ -11,9 +11,9 @@ CASE="standard error closed"
 start_pane "env ZANQUILO_SEED=5 $GAME NoSound 2>&-"
 to_playfield 1
 pid=$(pane_pid)
-[[ ! -e /proc/$pid/fd/2 ]] || fail "descriptor 2 was taken: $(readlink /proc/$pid/fd/2)"
+[[ ! -e /proc/$pid/fd/2 ]] || fail "descriptor 2 was taken: $(readlink "/proc/$pid/fd/2")"
 pipes=0
-for fd in /proc/$pid/fd/*; do
+for fd in "/proc/$pid/fd/"*; do
   n=${fd##*/}
   [[ "$(readlink "$fd")" == pipe:* ]] || continue
   pipes=$((pipes + 1))

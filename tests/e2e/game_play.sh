@@ -4,12 +4,15 @@ source "$(dirname "$0")/lib.bash" "$1"
 
 start_pane "env ZANQUILO_SEED=3 $GAME NoSound"
 to_playfield 1
-sleep 0.3
-board_before=$(pane)
 
 # The 3 x 3 board as nine fields, row by row, "_" for the blank.
 board() { pane | grep '│' | awk -F'│' '{ for (i = 2; i <= 4; i++) { g = $i; gsub(/ /, "", g); printf "%s ", (g == "" ? "_" : g) } }'; }
-blank_at() { local b=($(board)) i; for i in "${!b[@]}"; do [[ "${b[$i]}" == _ ]] && echo "$i"; done; return 0; }
+blank_at() {
+  local fields i
+  read -r -a fields <<<"$(board)"
+  for i in "${!fields[@]}"; do [[ "${fields[$i]}" == _ ]] && echo "$i"; done
+  return 0
+}
 legal() {  # direction blank_index
   local row=$(($2 / 3)) col=$(($2 % 3))
   case "$1" in

@@ -2,8 +2,8 @@
 # taken for a test itself). Source it with the build directory as $1:
 #   source "$(dirname "$0")/lib.bash" "$1"
 #
-#   common   fail, check, poll, end_at_exit, CASE; a work folder removed
-#            at exit
+#   common   fail, check, poll, near, end_at_exit, at_exit, CASE; a work
+#            folder removed at exit
 #   tmux     start_pane, pane, keys, pane_info, wait_for, wait_pane,
 #            wait_code, pane_pid, pane_program_pid, mouse_flags,
 #            check_terminal_restored, read_line, expect_cell, expect_text
@@ -11,8 +11,11 @@
 #            (tests/e2e/console_probe)
 #   the game choose_level, to_playfield, quit_game
 #   window   xvfb_start, game_start, game_wait_exit, layout, shot,
-#            cell_box, cell_colours, has, wait_until, key,
-#            window_to_playfield, window_blank
+#            cell_box, cell_colours, has, wait_until, key, question_shown,
+#            level_shown, field_shown, window_to_playfield, window_blank
+# Its variables (GAME, LEFT, game_status, ...) are for the scripts that
+# source it.
+# shellcheck disable=SC2034
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -28,7 +31,10 @@ POLL_INTERVAL=0.02
 # Tmux servers, Xvfb and window programs started here end with the script,
 # also those started in subshells (which do not run this trap).
 _lib_cleanup() {
-  local sock pid
+  local sock pid hook
+  if [[ -f "$WORK/hooks" ]]; then
+    while read -r hook; do eval "$hook" || true; done <"$WORK/hooks"
+  fi
   if [[ -f "$WORK/sockets" ]]; then
     while read -r sock; do tmux -L "$sock" kill-server 2>/dev/null || true; done <"$WORK/sockets"
   fi
@@ -79,6 +85,14 @@ poll() {
 # end_at_exit PID: a helper started in the background (a window manager,
 # say) is ended with the script, as the library's own are.
 end_at_exit() { echo "$1" >>"$WORK/pids"; }
+
+# at_exit COMMAND: a shell command run when the script ends, before the
+# work folder goes.
+at_exit() { echo "$1" >>"$WORK/hooks"; }
+
+# near A B TOLERANCE: whether the numbers A and B differ by at most
+# TOLERANCE.
+near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
 
 # --- tmux ---
 
@@ -309,7 +323,9 @@ quit_game() {
 
 # --- the window under Xvfb ---
 
-WINDOW_TIMEOUT=${WINDOW_TIMEOUT:-20}  # seconds to wait for anything on the screen
+# Seconds to wait for anything on the screen: generous, for a machine whose
+# every core is busy (the sanitizer build starts its window in seconds there).
+WINDOW_TIMEOUT=${WINDOW_TIMEOUT:-60}
 xvfb_pid=
 game_pid=
 
@@ -331,7 +347,8 @@ xvfb_start() {
   end_at_exit "$xvfb_pid"
   exec 7>&-
   poll "[[ -s '$WORK/display' ]]" 10 || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
 }
 
 # game_start ARGS...: the real window program (or $game_program), seeded,
@@ -427,19 +444,26 @@ wait_until() {
 
 key() { xdotool key --window "$wid" "$@"; }
 
-# window_to_playfield LEVEL: from the first start screen in the window (no
-# instructions) to the playfield of LEVEL, the usual goal; 1 when a step
-# never showed.
+# What the game's screens show, as the window draws them: the start screen's
+# question and the level question in white, and the 40-column playfield's
+# light blue field.
+question_shown() { has "$(cell_colours 80 27 10)" FFFFFF; }
+level_shown() { has "$(cell_colours 80 32 7)" FFFFFF; }
+field_shown() { [[ "$(cell_colours 40 2 24)" == 5555FF ]]; }
+
+# window_to_playfield [LEVEL]: from the first start screen in the window (no
+# instructions) to the playfield of LEVEL (default 1), the usual goal; 1 when
+# a step never showed.
 window_to_playfield() {
-  wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFFFF' || return 1
+  wait_until "the instructions question" question_shown || return 1
   key Return
-  wait_until "the level question" eval 'has "$(cell_colours 80 32 7)" FFFFFF' || return 1
-  key "$1"
+  wait_until "the level question" level_shown || return 1
+  key "${1:-1}"
   wait_until "the chosen level" eval 'has "$(cell_colours 80 27 9)" FFFF55' || return 1
   key u
   wait_until "the chosen goal" eval 'has "$(cell_colours 80 22 13)" FFFF55' || return 1
   key y
-  wait_until "the playfield" eval '[[ "$(cell_colours 40 2 24)" == 5555FF ]] && has "$(cell_colours 40 16 9)" FFFFFF 0000AA' || return 1
+  wait_until "the playfield" eval 'field_shown && has "$(cell_colours 40 16 9)" FFFFFF 0000AA' || return 1
 }
 
 # window_blank: the 3 x 3 board's blank as "ROW COLUMN" in $blank: the one

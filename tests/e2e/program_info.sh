@@ -31,6 +31,8 @@ Practice --help NoSound     Usage: %s [NoSound] [Practice]
 TABLE
 )
 
+# (A run of spaces to two: more than ${//} can match.)
+# shellcheck disable=SC2001
 for program in "${programs[@]}"; do
   name=$(basename "$program")
   while read -r line; do

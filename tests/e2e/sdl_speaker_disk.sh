@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash" "$1"
 probe="$BUILD_DIR/tests/speaker_probe"
 command -v sox >/dev/null || fail "sox is not installed"
 [[ -x "$probe" ]] || fail "missing $probe"
-near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
 
 # The probe prints the obtained device format, e.g. "disk 48000 Hz s16le 1 ch 240 frames".
 format=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" "$probe" play)
@@ -34,7 +33,7 @@ check "three separate tones (the change of frequency leaves no gap)" test "${#to
 [[ ${#tones[@]} -eq 3 ]] || exit 1
 read -r _ start1 len1 _ <<<"${tones[0]}"
 read -r _ start2 len2 _ <<<"${tones[1]}"
-read -r _ start3 len3 _ <<<"${tones[2]}"
+read -r _ _ len3 _ <<<"${tones[2]}"
 check "first tone lasts 300 ms ($len1)" near "$len1" 300 3
 check "second tone lasts 300 ms ($len2)" near "$len2" 300 3
 check "the 5 ms tone lasts 5 ms to a frame ($len3)" near "$len3" 5 0.021

@@ -9,7 +9,6 @@ probe="$BUILD_DIR/tests/speaker_probe"
 command -v sox >/dev/null || { echo "sox is not installed"; exit 1; }
 [[ -x "$probe" && -x "$BUILD_DIR/tests/window_close" ]] || { echo "missing programs in $BUILD_DIR"; exit 1; }
 
-near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
 
 xvfb_start
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
@@ -29,7 +28,7 @@ sleep 0.4
 key Down
 sleep 0.4
 "$BUILD_DIR/tests/window_close" "$wid"
-game_wait_exit 5
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with code 0 (got $game_status)" test "$game_status" = 0
 
 # The probe found the format: the speaker always asks SDL for 48 kHz mono s16.

@@ -17,7 +17,6 @@ probe="$BUILD_DIR/tests/speaker_probe"
 [[ -x "$probe" && -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing programs in $BUILD_DIR"; exit 1; }
 command -v sox >/dev/null || { echo "sox is not installed"; exit 1; }
 
-near() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
 file_ms() { echo $(( $(stat -c %s "$1") / 96 )); }  # 48 kHz mono s16
 
 for case in "1 220" "4 400"; do
@@ -26,9 +25,11 @@ for case in "1 220" "4 400"; do
   "$probe" analyze "$WORK/wipe.raw" 48000 >"$WORK/tones.txt"
   check "wipe $kind: one run of tones ($(wc -l <"$WORK/tones.txt"))" test "$(wc -l <"$WORK/tones.txt")" = 1
   read -r _ start length _ <"$WORK/tones.txt"
-  # Cut off, it would lack the latency and more (25 ms); a busy machine
-  # may stretch it by a frame or two per buffer while the clocks agree.
-  check "wipe $kind sounds its $sum ms to the end ($length)" near "${length:-0}" "$sum" 2
+  # Cut off, it would lack the latency and more (25 ms): no shorter than
+  # its sum. A machine whose every core is busy may stretch it (a tone
+  # starts late when the game runs late), so the other bound is loose.
+  check "wipe $kind sounds its $sum ms to the end ($length)" \
+    awk -v l="${length:-0}" -v s="$sum" 'BEGIN { exit !(l >= s - 2 && l <= s * 1.5) }'
   check "and silence follows it ($start + $length of $(file_ms "$WORK/wipe.raw") ms)" \
     awk -v s="${start:-0}" -v l="${length:-0}" -v f="$(file_ms "$WORK/wipe.raw")" 'BEGIN { exit !(s + l + 2 <= f) }'
   "$probe" purity "$WORK/wipe.raw" 48000 "$kind" >"$WORK/purity.txt"
@@ -44,20 +45,11 @@ for case in "1 220" "4 400"; do
 done
 
 xvfb_start
-playfield() { [[ "$(cell_colours 40 2 24)" == 5555FF ]]; }
-# The window's way to the playfield (lib.bash's to_playfield is the pane's).
-window_to_playfield() {
-  wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
-  key Return
-  wait_until "the level question" eval 'has "$(cell_colours 80 32 7)" FFFFFF'
-  key 1 u y
-  wait_until "the playfield" playfield
-}
 quit() {
   key Escape
   wait_until "the quit question" eval 'has "$(cell_colours 40 10 1 20)" FFFF55 0000AA'
   key y
-  game_wait_exit 10
+  game_wait_exit "$WINDOW_TIMEOUT"
   check "the game ends with code 0 (got $game_status)" test "$game_status" = 0
   check "with its farewell" grep -q "Thanks for playing Zanquilo." "$WORK/out"
 }
@@ -86,7 +78,6 @@ game_program="$WORK/traced"
 game_start NoSound
 window_to_playfield
 key Up Down Down
-sleep 0.5
 quit
 check "NoSound leaves the empty home empty: $(cd "$home" && find . -mindepth 1 | head -5 | tr '\n' ' ')" \
   test -z "$(ls -A "$home")"

@@ -71,10 +71,21 @@ C-s,C-q,C-c     computer     255
 ~Doyouwantinstructions?,n,~Level(1-8)?,1,~GoalPattern,u,~IseverythingOK,y open 153 ulimit -f 4; export ZQ_ARGS= SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
 kill-pane       play         -
 C-z,fg          play         0
-stalled:SIGTERM computer     143
-stalled:SIGHUP  computer     129
+stalled:TERM    computer     143
+stalled:HUP     computer     129
 stalled:^C      computer     255
-stalled:SIGUSR1 computer     138
+stalled:USR1    computer     138
+stalled:TERM    goal         143
+stalled:HUP     goal         129
+stalled:INT     question     255
+stalled:TSTP+TERM goal       143
+stalled:TSTP+HUP computer    129
+stalled:TTIN+TERM question   143
+stalled:TTOU+HUP goal        129
+stalled:TERM    goal         143    LC_ALL=C
+stalled:HUP     goal         129    LC_ALL=C
+stalled:^C      goal         255    LC_ALL=C
+stalled:TSTP+TERM goal       143    LC_ALL=C
 -               refused      0      echo EARLIER-OUTPUT; export ZQ_TERM=TERM=xterm-mono
 TABLE
 )
@@ -118,14 +129,29 @@ check_normal_screen() {
   [[ ! -s "$PANE_DIR/err" ]] || fail "the game wrote to standard error: $(cat "$PANE_DIR/err")"
 }
 
-# A terminal that stops reading: the game writes until blocked, then the way.
+# A terminal that stops reading (outside tmux: tests/e2e/stalled_terminal):
+# the game brought to a phase, then nobody reads: computer play writes
+# until it is blocked; the goal view and the quit question write nothing,
+# so the terminal's buffer is filled from outside and they wait with it full. Then the signals of the way, a
+# stop each time followed by the program stopping and, with the next
+# signal, SIGCONT. The prefix may set LC_ALL=C: the curses path.
 run_stalled() {
-  local way="$1" phase="$2" status="$3" keys_to_phase out
-  [[ "$phase" == computer ]] || fail "stalled rows run in computer play only"
-  keys_to_phase="n,8,u,y,F6"
-  out=$(env ZANQUILO_SEED=5 TERM=tmux-256color "$STALLED" "$way" "$keys_to_phase" -- "$GAME" NoSound 2>&1) ||
+  local way="$1" phase="$2" status="$3" prefix="$4" steps out stops
+  case "$phase" in
+    computer) steps="~instructions?,n,~Level(1-8)?,8,~GoalPattern,u,~IseverythingOK,y,quiet,F6" ;;
+    goal) steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,F5,quiet,fill" ;;
+    question)
+      steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,Escape,quiet,fill" ;;
+    *) fail "stalled rows run in computer play, the goal view or the quit question" ;;
+  esac
+  # shellcheck disable=SC2086 # the prefix is a list of NAME=VALUE words
+  out=$(env ZANQUILO_SEED=5 TERM=tmux-256color $prefix "$STALLED" "$way" "$steps" -- "$GAME" NoSound 2>&1) ||
     fail "the stalled terminal could not run the game: $out"
-  grep -qx "blocked yes" <<<"$out" || fail "the game never blocked on its output: $out"
+  if [[ "$phase" == computer ]]; then
+    grep -qx "blocked yes" <<<"$out" || fail "the game never blocked on its output: $out"
+  fi
+  stops=$(grep -oE 'TSTP|TTIN|TTOU' <<<"$way" | wc -l)
+  [[ $(grep -cx "stopped yes" <<<"$out") == "$stops" ]] || fail "the game did not stop: $out"
   grep -qx "status $status" <<<"$out" || fail "want status $status: $out"
   grep -qx "termios same" <<<"$out" || fail "terminal modes changed: $out"
   grep -qx "screen left yes" <<<"$out" || fail "the way back was not written last: $out"
@@ -176,7 +202,7 @@ run_row() {
   local way="$1" phase="$2" status="$3" prefix="$4" step pid code
   CASE="$way in $phase${prefix:+ after '$prefix'}"
   case "$way" in
-    stalled:*) run_stalled "${way#stalled:}" "$phase" "$status"; return ;;
+    stalled:*) run_stalled "${way#stalled:}" "$phase" "$status" "$prefix"; return ;;
     C-z,fg) run_job_control "$phase" "$status"; return ;;
   esac
   start_pane "$GAME_COMMAND" "cd \"$PANE_DIR\"; ZQ_ERR=\"$PANE_DIR/err\"; $prefix"
@@ -249,7 +275,7 @@ for term_env in "TERM=no-such-terminal" "-u TERM"; do
   start_pane "env $term_env $GAME 2>$WORK/err"
   code=$(wait_code 5)
   [[ "$code" == 1 ]] || fail "exit code $code"
-  [[ $(wc -l <"$WORK/err") == 1 ]] && grep -q "^zanquilo: .*TERM" "$WORK/err" ||
+  { [[ $(wc -l <"$WORK/err") == 1 ]] && grep -q "^zanquilo: .*TERM" "$WORK/err"; } ||
     fail "want one line naming TERM, got: $(cat "$WORK/err")"
   check_terminal_restored
 done

@@ -11,7 +11,7 @@ command -v openbox >/dev/null || { echo "missing tool: openbox (scripts/install-
 xvfb_start 1920x1080
 openbox --sm-disable >"$WORK/wm.log" 2>&1 &
 end_at_exit $!
-poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10
+poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" "$WINDOW_TIMEOUT"
 check "the window manager runs" eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 geometry() {  # the window's size and place on the screen
@@ -20,20 +20,23 @@ geometry() {  # the window's size and place on the screen
   echo "$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") $(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") $(awk '/Width:/ { print $2 }' <<<"$info") $(awk '/Height:/ { print $2 }' <<<"$info")"
 }
 wait_geometry() {  # wait_geometry TEST: until the geometry passes it
-  poll 'read -r gx gy gw gh <<<"$(geometry)"; '"$1" 5
+  poll 'read -r gx gy gw gh <<<"$(geometry)"; '"$1" "$WINDOW_TIMEOUT"
 }
+# The window manager has placed the window: its frame is reported.
+placed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 game_start NoSound
-wait_until "the instructions question" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
-sleep 0.3
+wait_until "the instructions question" question_shown
+poll placed "$WINDOW_TIMEOUT"
+check "the window manager placed the window" placed
 read -r x0 y0 w0 h0 <<<"$(geometry)"
 echo "window: $w0 x $h0 at $x0,$y0"
 check "a window smaller than the screen" test "$w0" -lt 1920 -a "$h0" -lt 1080
 
 key alt+Return
 check "Alt+Return: the window fills the 1920 x 1080 screen" wait_geometry '[[ "$gx $gy $gw $gh" == "0 0 1920 1080" ]]'
-sleep 0.5
-wait_until "the start screen in full screen" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
+# Drawn at the new size: the question where the full height puts it.
+wait_until "the start screen in full screen" eval 'question_shown && [[ "$pic_w $pic_h" == "1728 1080" ]]'
 # 1920 x 1080: the screen's shape at the full height is 1728 x 1080, at (96, 0).
 check "as high as the screen and centred (${pic_w}x$pic_h at $left,$top)" test "$pic_w $pic_h $left $top" = "1728 1080 96 0"
 check "the frame's corner where the scale puts it" has "$(cell_colours 80 1 1)" 5555FF
@@ -44,11 +47,10 @@ check "and right of the screen" test "$(convert "$WORK/shot.png" -crop 95x1080+1
 
 key alt+Return
 check "Alt+Return again: the window back at $w0 x $h0" wait_geometry '[[ "$gw $gh" == "$w0 $h0" ]]'
-sleep 0.3
-wait_until "the start screen in the window" eval 'has "$(cell_colours 80 27 10)" FFFFFF'
+wait_until "the start screen in the window" eval 'question_shown && ((pic_w <= w0))'
 check "the picture fills it again (${pic_w}x$pic_h at $left,$top)" test "$left" -ge 0 -a "$top" -ge 0 -a "$pic_w" -le "$w0"
 
 "$BUILD_DIR/tests/window_close" "$wid"
-game_wait_exit 5
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with code 0 (got $game_status)" test "$game_status" = 0
 exit $(( failures > 0 ))

@@ -7,6 +7,8 @@ source "$(dirname "$0")/lib.bash" "$1"
 set +e  # failures are counted by check; the script goes on
 [[ -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing $BUILD_DIR/zanquilo-window"; exit 1; }
 
+# (YELLOW is read in the conditions handed to wait_until.)
+# shellcheck disable=SC2034
 LIGHT_BLUE=5555FF BLUE=0000AA WHITE=FFFFFF YELLOW=FFFF55
 
 xvfb_start
@@ -89,7 +91,7 @@ wait_until "a slide of two to bring the blank to $tr, $tc" blank_at "$tr" "$tc" 
 key Escape
 wait_until "the quit question" eval 'has "$(cell_colours 40 10 1 20)" "$YELLOW" "$BLUE"'
 key y
-game_wait_exit 10
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with exit code 0 (got $game_status)" test "$game_status" = 0
 check "nothing on standard error" test ! -s "$WORK/err"
 exit $((failures > 0))

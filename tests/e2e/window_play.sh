@@ -13,7 +13,6 @@ xvfb_start
 game_start NoSound
 
 # The start screen, 80 columns: the light blue double frame, the version bar.
-question_shown() { has "$(cell_colours 80 27 10)" "$WHITE"; }
 wait_until "the instructions question" question_shown
 check "frame corner ╔ light blue on black" has "$(cell_colours 80 1 1)" "$LIGHT_BLUE" "$BLACK"
 check "frame edge ║ light blue" has "$(cell_colours 80 80 12)" "$LIGHT_BLUE" "$BLACK"
@@ -23,7 +22,6 @@ check "inside the frame black" test "$(cell_colours 80 10 20 20)" = "$BLACK"
 check "the screen fills the window" test "$scale" -ge 1 -a "$left" -ge 0 -a "$top" -ge 0
 
 key Return
-level_shown() { has "$(cell_colours 80 32 7)" "$WHITE"; }
 wait_until "the level question" level_shown
 key 1
 wait_until "the chosen level" eval 'has "$(cell_colours 80 27 9)" "$YELLOW"'
@@ -105,7 +103,7 @@ check "1000 x 625 in 1000 x 1000, centred" test "$pic_w $pic_h $left $top" = "10
 key Escape
 wait_until "the quit question, yellow on blue" eval 'has "$(cell_colours 40 10 1 20)" "$YELLOW" "$BLUE"'
 key y
-game_wait_exit 10
+game_wait_exit "$WINDOW_TIMEOUT"
 check "the game ends with exit code 0 (got $game_status)" test "$game_status" = 0
 check "the farewell is on standard output" grep -q '[[:alpha:]]' "$WORK/out"
 echo "standard output: $(tr '\n' '|' <"$WORK/out")"

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,27 +185,71 @@ TEST_F(FontFiles, LoadsPsf1AndPsf2PlainAndGzipped) {
   }
 }
 
-TEST_F(FontFiles, RejectsWhatIsNotAFont) {
+TEST_F(FontFiles, RejectsWhatIsNotAFontInOneLineNamingTheFile) {
   const std::vector<uint8_t> psf2 = MakePsf2(TinyFont{}, 8);
+  const std::vector<uint8_t> psf1 = MakePsf1(TinyFont{});
+  // The file, made in the case's folder; and what the error must say.
   struct Case {
     const char* name;
-    std::vector<uint8_t> bytes;
+    std::function<std::string()> make;
+    const char* reason;
   };
   const Case cases[] = {
-      {"empty", {}},
-      {"text", {'h', 'e', 'l', 'l', 'o'}},
-      {"psf1 truncated", {0x36, 0x04, 0x00, 0x10, 0x00}},
-      {"psf2 truncated", std::vector<uint8_t>(psf2.begin(), psf2.begin() + 36)},
+      {"empty", [&] { return Write("empty", {}, false); }, "not a PSF font"},
+      {"text",
+       [&] {
+         return Write("text", {'h', 'i'}, false);
+       },
+       "not a PSF font"},
+      {"psf1 truncated",
+       [&] {
+         return Write("p1", {0x36, 0x04, 0x00, 0x10, 0x00}, false);
+       },
+       "truncated PSF1 font"},
+      {"psf2 truncated",
+       [&] { return Write("p2", std::vector<uint8_t>(psf2.begin(), psf2.begin() + 36), false); },
+       "truncated PSF2 font"},
+      {"gzip cut short",
+       [&] {
+         const std::string whole = Write("whole.gz", psf1, true);
+         std::ifstream in(whole, std::ios::binary);
+         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+         bytes.resize(bytes.size() / 2);
+         return Write("cut.gz", bytes, false);
+       },
+       "cannot read"},
+      // A font with more after it than any font holds: not read on to the end
+      // (a sparse file: the test writes nothing of it).
+      {"gigabytes after a font",
+       [&] {
+         std::string path = Write("long.psf", psf1, false);
+         std::filesystem::resize_file(path, uintmax_t{4} << 30);
+         return path;
+       },
+       "larger than any font"},
+      {"a gzip file that unpacks to more than any font",
+       [&] {
+         std::string path = (dir_ / "bomb.gz").string();
+         gzFile f = gzopen(path.c_str(), "wb1");
+         const std::vector<uint8_t> zeros(1 << 20);
+         for (size_t mib = 0; mib <= (PsfFont::kLargestFile >> 20); ++mib)
+           gzwrite(f, zeros.data(), static_cast<unsigned>(zeros.size()));
+         gzclose(f);
+         return path;
+       },
+       "larger than any font"},
+      {"missing", [&] { return (dir_ / "missing.psf").string(); }, "No such file"},
+      {"a folder", [&] { return dir_.string(); }, "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string path = c.make();
     std::string error;
-    EXPECT_FALSE(PsfFont::Load(Write("bad", c.bytes, false), error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(PsfFont::Load(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
-  std::string error;
-  EXPECT_FALSE(PsfFont::Load((dir_ / "missing.psf").string(), error));
-  EXPECT_NE(error.find("missing.psf"), std::string::npos);
 }
 
 // The font the window uses covers every byte the game may write.

@@ -342,12 +342,62 @@ TEST(KeyDecoder, ALeftPressIsAClickOnItsTextCell) {
 }
 
 TEST(KeyDecoder, AMouseReportSplitBetweenReadsWaitsForItsRest) {
-  KeyDecoder decoder = DecoderFor(kXterm);
-  decoder.SetLayout(Playfield());
-  EXPECT_EQ(Decode(decoder, {{"\033[<0;1", 0}, {"1;3M", 2}}, 2), (Keys{Click{1, 1}}));
-  EXPECT_EQ(Decode(decoder, {{"\033[M ", 10}, {"++", 12}}, 12), (Keys{Click{1, 9}}));
-  // Cut off: nothing, whatever it would have been.
-  EXPECT_EQ(Decode(decoder, {{"\033[M +", 20}}, 200), (Keys{}));
+  // A slow link pauses anywhere in a report, for longer than a key's
+  // sequence may take: the report still never gives keys.
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+    Keys expected;
+  };
+  constexpr Millis kBound = KeyDecoder::kMouseReportDelay;
+  const std::vector<Case> cases = {
+      {"SGR, at once", {{"\033[<0;1", 0}, {"1;3M", 2}}, {Click{1, 1}}},
+      {"SGR, a pause after the prefix", {{"\033[<", 0}, {"0;11;3M", 30}}, {Click{1, 1}}},
+      {"SGR, a pause in the numbers", {{"\033[<0;", 0}, {"24;68M", 30}}, {}},
+      {"SGR, pauses everywhere",
+       {{"\033[<", 0}, {"0;1", 40}, {"3;4", 400}, {"M", 400 + kBound - 1}, {"k", 3000}},
+       {Click{2, 2}, Plain('k')}},
+      {"SGR release after a pause, then a key", {{"\033[<0;13;4", 0}, {"mk", 300}}, {Plain('k')}},
+      {"X10, a pause after the prefix", {{"\033[M", 0}, {" ++", 30}}, {Click{1, 9}}},
+      {"X10, a pause before the last byte", {{"\033[M +", 0}, {"+", kBound - 1}}, {Click{1, 9}}},
+      {"X10 wheel after a pause", {{"\033[M`", 0}, {"++k", 100}}, {Plain('k')}},
+      // Beyond the bound the report is cut off: nothing of it, and what
+      // comes after is read as it is.
+      {"X10 cut off", {{"\033[M +", 20}}, {}},
+      {"SGR cut off, then keys", {{"\033[<0;1", 0}, {"k", kBound}}, {Plain('k')}},
+      // An Esc key, then the bytes of a report: the Esc first, as ever.
+      {"Esc, then a report", {{"\033", 0}, {"\033[<0;11;3M", 30}}, {Plain(27), Click{1, 1}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = DecoderFor(kXterm);
+    decoder.SetLayout(Playfield());
+    EXPECT_EQ(Decode(decoder, c.chunks, c.chunks.back().at + 10 * kBound), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoder, AReportBrokenByAByteOutsideItsSyntaxEndsBeforeIt) {
+  // ESC [ < and a byte no control sequence holds: the report is over, and
+  // the byte is read on its own (as after any broken sequence).
+  struct Case {
+    std::string bytes;
+    Keys expected;
+  };
+  const std::vector<Case> cases = {
+      {"\033[<\x01z", {Plain(1), Plain('z')}},
+      {"\033[<\x1bz", {Plain(27), Plain('z')}},
+      {"\033[<\x7fz", {Plain(8), Plain('z')}},
+      {"\033[<\xf0z", {Plain('z')}},
+      {"\033[<\x80z", {Plain('z')}},
+      {"\033[<0;11;3\rz", {Plain(13), Plain('z')}},
+      {"\033[<", {}},
+      {"\033[<" + std::string(300, '1') + "M", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = DecoderFor(kXterm);
+    decoder.SetLayout(Playfield());
+    EXPECT_EQ(Decode(decoder, {{c.bytes, 0}}, 10 * KeyDecoder::kMouseReportDelay), c.expected)
+        << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(KeyDecoder, DeadlineIsWhenHeldBytesTimeOut) {
@@ -359,6 +409,12 @@ TEST(KeyDecoder, DeadlineIsWhenHeldBytesTimeOut) {
   EXPECT_EQ(decoder.Next(*decoder.Deadline()), Input(Plain(kKeyEsc)));
   EXPECT_TRUE(decoder.Empty());
   EXPECT_FALSE(decoder.Deadline());
+  decoder.Feed("\033[<0;", 200);
+  EXPECT_EQ(decoder.Deadline(), 200 + KeyDecoder::kMouseReportDelay);
+  EXPECT_EQ(decoder.Next(199 + KeyDecoder::kMouseReportDelay), std::nullopt);
+  EXPECT_FALSE(decoder.Empty());
+  EXPECT_EQ(decoder.Next(200 + KeyDecoder::kMouseReportDelay), std::nullopt);
+  EXPECT_TRUE(decoder.Empty());
 }
 
 TEST(KeyDecoder, ALongPasteArrivesWholeAndInOrder) {

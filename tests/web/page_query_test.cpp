@@ -29,6 +29,8 @@ TEST(WebPageQuery, ParametersFromTheQueryString) {
       {"?practice&seed=1844674407370955161", {"practice"}, 1844674407370955161u},
       {"?seed=x", {"seed=x"}, std::nullopt},
       {"?nosound=1", {"nosound=1"}, std::nullopt},
+      // An item of nothing but its '=' is no parameter at all.
+      {"?=&nosound&%3D&=", {"nosound"}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);

@@ -393,6 +393,11 @@ def speaker_spectrum(page):
 
 
 def parameters(page):
+    # The whole query is read, however long: a seed after 3,000 bytes of it
+    # gives the board that seed gives alone.
+    padded = to_board(page, "?pad=" + "x" * 3000 + "&seed=7")
+    alone = to_board(page, "?seed=7")
+    check("a seed after 3,000 bytes of query is honoured", padded == alone, "%s %s" % (padded, alone))
     numbers = to_board(page, "?nosound&practice&seed=7")
     s = page.read(40)
     check("?practice: the title bar says Practice Mode", "Practice Mode" in s.row_text(1), s.row_text(1))
