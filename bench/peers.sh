@@ -68,7 +68,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 7>"$work/display"
-Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 7>&-
 for ((i = 0; i < 100; i++)); do [[ -s "$work/display" ]] && break; sleep 0.1; done

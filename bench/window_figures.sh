@@ -74,7 +74,7 @@ window_size() {
 }
 size_now() { xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w " x " h }'; }
 for size in "640 400" "1100 700"; do
-  window_size $size
+  window_size "${size% *}" "${size#* }"
   measure "  the same at $(size_now)"
 done
 key alt+Return

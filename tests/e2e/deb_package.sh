@@ -105,12 +105,12 @@ for size in 16 32 48 64 128 256; do
     -a $((16#${header:40:8})) -eq "$size"
 done
 for folder in "$first" "$second" "$SOURCE_DIR" "$BUILD_DIR"; do
-  found=$(grep -rlaF -- "$folder" "$root" || true)
-  check "no file of the packages names the folder $folder${found:+: $found}" test -z "$found"
+  named=$(grep -rlaF -- "$folder" "$root" || true)
+  check "no file of the packages names the folder $folder${named:+: $named}" test -z "$named"
 done
 for program in zanquilo zanquilo-window; do
-  found=$(strings -a "$root/usr/games/$program" | grep -F -e "$first" -e "$second" -e "$SOURCE_DIR" || true)
-  check "strings finds no build folder in $program${found:+: $found}" test -z "$found"
+  named=$(strings -a "$root/usr/games/$program" | grep -F -e "$first" -e "$second" -e "$SOURCE_DIR" || true)
+  check "strings finds no build folder in $program${named:+: $named}" test -z "$named"
 done
 
 CASE="dependencies"

@@ -338,11 +338,13 @@ need_window_tools() {
 }
 
 # xvfb_start [WxH]: a display of our own (1600 x 1000 unless asked),
-# whatever number is free.
+# whatever number is free. -noreset: an X server resets when its last
+# client leaves, and a program started while it does finds no display (the
+# next window after a killed one, on a busy machine).
 xvfb_start() {
   need_window_tools
   exec 7>"$WORK/display"
-  Xvfb -displayfd 7 -screen 0 "${1:-1600x1000}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 7 -screen 0 "${1:-1600x1000}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   xvfb_pid=$!
   end_at_exit "$xvfb_pid"
   exec 7>&-

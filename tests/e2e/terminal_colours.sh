@@ -41,7 +41,9 @@ for term in xterm-256color xterm-direct; do
     [[ -z "$bad" ]] || fail "colours outside 16-255: $(head -3 <<<"$bad")"
     # The field beside the board too.
     read_line $((TOP + 23))
-    [[ "${BG[LEFT + 2]}" =~ ^[0-9]+$ ]] && ((BG[LEFT + 2] >= 16)) || fail "the field's colour ${BG[LEFT + 2]}"
+    if ! [[ "${BG[LEFT + 2]}" =~ ^[0-9]+$ ]] || ((BG[LEFT + 2] < 16)); then
+      fail "the field's colour ${BG[LEFT + 2]}"
+    fi
     echo "ok: numbers, frames and field in fixed colours ($(awk '{ print $2 "/" $3 }' <<<"$digits" | sort | uniq -c | sort -rn | head -1 | awk '{ print $2 }') for most numbers)"
   else
     # Yellow numbers (the hint may be blinking in another colour), white

@@ -11,6 +11,7 @@ set +e  # failures are counted by check; the script goes on
 [[ -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing $BUILD_DIR/zanquilo-window"; exit 1; }
 command -v openbox >/dev/null || { echo "missing tool: openbox (scripts/install-deps.sh --test)"; exit 1; }
 
+# shellcheck disable=SC2034 # YELLOW is read in an eval'd wait
 LIGHT_BLUE=5555FF BLUE=0000AA WHITE=FFFFFF YELLOW=FFFF55
 # The 16 colours; any other colour in a shot is a blend.
 VGA="000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA 555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF"
