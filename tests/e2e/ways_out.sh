@@ -130,15 +130,15 @@ check_normal_screen() {
 }
 
 # A terminal that stops reading (outside tmux: tests/e2e/stalled_terminal):
-# the game brought to a phase, then nobody reads: computer play writes
-# until it is blocked; the goal view and the quit question write nothing,
-# so the terminal's buffer is filled from outside and they wait with it full. Then the signals of the way, a
+# the game brought to a phase, then nobody reads and the terminal's buffer is
+# filled from outside, so that every write still to come (computer play's
+# moves, the way back) meets a full buffer. Then the signals of the way, a
 # stop each time followed by the program stopping and, with the next
 # signal, SIGCONT. The prefix may set LC_ALL=C: the curses path.
 run_stalled() {
   local way="$1" phase="$2" status="$3" prefix="$4" steps out stops
   case "$phase" in
-    computer) steps="~instructions?,n,~Level(1-8)?,8,~GoalPattern,u,~IseverythingOK,y,quiet,F6" ;;
+    computer) steps="~instructions?,n,~Level(1-8)?,8,~GoalPattern,u,~IseverythingOK,y,quiet,F6,fill" ;;
     goal) steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,F5,quiet,fill" ;;
     question)
       steps="~instructions?,n,~Level(1-8)?,2,~GoalPattern,u,~IseverythingOK,y,quiet,Escape,quiet,fill" ;;
@@ -147,9 +147,6 @@ run_stalled() {
   # shellcheck disable=SC2086 # the prefix is a list of NAME=VALUE words
   out=$(env ZANQUILO_SEED=5 TERM=tmux-256color $prefix "$STALLED" "$way" "$steps" -- "$GAME" NoSound 2>&1) ||
     fail "the stalled terminal could not run the game: $out"
-  if [[ "$phase" == computer ]]; then
-    grep -qx "blocked yes" <<<"$out" || fail "the game never blocked on its output: $out"
-  fi
   stops=$(grep -oE 'TSTP|TTIN|TTOU' <<<"$way" | wc -l)
   [[ $(grep -cx "stopped yes" <<<"$out") == "$stops" ]] || fail "the game did not stop: $out"
   grep -qx "status $status" <<<"$out" || fail "want status $status: $out"

@@ -66,6 +66,9 @@ wait_until "the instructions question" question_shown
 # The program is gone before xdotool sends the key releases; it may complain.
 key ctrl+c 2>/dev/null
 game_wait_exit "$WINDOW_TIMEOUT"
+# The releases that did not reach it: the X server (which does not reset)
+# would hold Ctrl down for the next window.
+xdotool keyup ctrl c 2>/dev/null || true
 check "Ctrl-C ends with code 255 (got $game_status)" test "$game_status" = 255
 
 # Signals, as the terminal program answers them: SIGINT is the Ctrl-Break
