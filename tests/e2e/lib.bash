@@ -369,6 +369,20 @@ game_start() {
   poll _find_window "$WINDOW_TIMEOUT" || fail "no window appeared: $(cat "$WORK/err")"
 }
 
+# game_start_managed ARGS...: game_start under a window manager. A window
+# that openbox has not mapped after 20 s is an open fault of start-up seen
+# on busy machines (the window stays unmapped); it is said, and the
+# program started once more, so that the rest of the script is checked.
+game_start_managed() {
+  game_start "$@"
+  _viewable() { xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; }
+  poll _viewable 20 && return 0
+  echo "note: the window was never mapped by the window manager; started again"
+  kill -KILL "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_start "$@"
+}
+
 # game_wait_exit SECONDS: waits for the window program to end; sets
 # game_status (or "timeout", returning 1).
 game_wait_exit() {

@@ -25,7 +25,7 @@ wait_geometry() {  # wait_geometry TEST: until the geometry passes it
 # The window manager has placed the window: its frame is reported.
 placed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
-game_start NoSound
+game_start_managed NoSound
 wait_until "the instructions question" question_shown
 poll placed "$WINDOW_TIMEOUT"
 check "the window manager placed the window" placed

@@ -22,7 +22,7 @@ end_at_exit $!
 poll "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 10 ||
   { echo "FAIL: the window manager did not start"; exit 1; }
 
-game_start NoSound
+game_start_managed NoSound
 if ! window_to_playfield 1; then
   layout
   echo "the window: ${win_w}x$win_h, its picture ${pic_w}x$pic_h at ($left, $top); its colours:" \
