@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "backends/terminal/terminal_backend.h"
 #include "console/program.h"
-#include "console/terminal/terminal_backend.h"
 #include "game/game.h"
 #include "program_info.h"
 

@@ -2,9 +2,9 @@
 // (?nosound&practice, and seed=N for a repeatable game).
 #include <string>
 
+#include "backends/web/page_query.h"
+#include "backends/web/web_backend.h"
 #include "console/program.h"
-#include "console/web/page_query.h"
-#include "console/web/web_backend.h"
 #include "game/game.h"
 
 int main() {

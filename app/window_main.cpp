@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "backends/sdl/window_backend.h"
 #include "console/program.h"
-#include "console/sdl/window_backend.h"
 #include "game/game.h"
 #include "program_info.h"
 

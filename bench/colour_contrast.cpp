@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/terminal/fixed_colours.h"
-#include "console/terminal/terminal_mapping.h"
+#include "backends/terminal/fixed_colours.h"
+#include "backends/terminal/terminal_mapping.h"
 #include "console/vga_palette.h"
 
 namespace {

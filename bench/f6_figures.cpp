@@ -27,9 +27,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/scripted/scripted_backend.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
 #include "game/game_state.h"

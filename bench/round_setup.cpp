@@ -3,8 +3,8 @@
 // what is left is the game's own work.
 #include <benchmark/benchmark.h>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/console.h"
-#include "console/scripted/scripted_backend.h"
 #include "game/game.h"
 #include "game/round.h"
 

@@ -6,8 +6,8 @@
 
 #include <limits>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/console.h"
-#include "console/scripted/scripted_backend.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
 #include "game/game_state.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/console.h"
-#include "console/scripted/scripted_backend.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
 #include "game/game_state.h"

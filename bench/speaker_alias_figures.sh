@@ -6,7 +6,7 @@
 #     harmonic of the tone, in dB under its fundamental, before and after;
 #     the fundamental's amplitude and the peak after; the generator's time
 #     per second of sound, before and after (bench/speaker/tone_purity.cpp,
-#     built against each version of console/tone/);
+#     built against each version of backends/shared/tone/);
 #   - the CPU of the speaker's threads while a wipe plays on an open device
 #     (SDL's dummy driver, whose thread runs as a card's would), before and
 #     after, the two builds by turns (the probe's wipe-cpu, built in a copy
@@ -35,7 +35,7 @@ for side in before after; do
   src=$here
   [[ $side == before ]] && src=$tree
   g++ -std=c++20 -O2 -I"$src" -I"$here/tests" "$here/bench/speaker/tone_purity.cpp" \
-      "$src/console/tone/square_wave.cpp" -o "$cache/purity_$side" || exit 1
+      "$src/backends/shared/tone/square_wave.cpp" -o "$cache/purity_$side" || exit 1
   for rate in 48000 44100; do "$cache/purity_$side" "$rate"; done >"$cache/purity_$side.txt"
 done
 echo "Strongest component that is no harmonic, dB under the fundamental (where), per tone:"

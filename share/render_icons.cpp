@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
+#include "backends/shared/raster/psf_font.h"
+#include "backends/shared/raster/text_raster.h"
 #include "console/console.h"
-#include "console/raster/psf_font.h"
-#include "console/raster/text_raster.h"
-#include "console/scripted/scripted_backend.h"
 #include "core/board.h"
 #include "display/playfield.h"
 

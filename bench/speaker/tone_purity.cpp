@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/tone/square_wave.h"
+#include "backends/shared/tone/square_wave.h"
 #include "support/spectrum.h"
 
 int main(int argc, char** argv) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/keys.h"
 #include "console/screen_services.h"
-#include "console/scripted/scripted_backend.h"
 
 namespace zq {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted/scripted_backend.h"
+#include "backends/scripted/scripted_backend.h"
 #include "tests/support/scoped_env.h"
 
 namespace zq {

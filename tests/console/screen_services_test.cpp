@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted/scripted_backend.h"
+#include "backends/scripted/scripted_backend.h"
 
 namespace zq {
 namespace {

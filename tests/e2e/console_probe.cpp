@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/terminal/terminal_backend.h"
 #include "console/console.h"
 #include "console/program.h"
-#include "console/terminal/terminal_backend.h"
 
 namespace {
 

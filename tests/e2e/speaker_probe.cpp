@@ -37,9 +37,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/scripted/scripted_backend.h"
 #include "console/speaker.h"
 #include "game/game_state.h"
 #include "presentation/wipes.h"

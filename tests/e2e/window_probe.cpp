@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/sdl/window_backend.h"
 #include "console/console.h"
-#include "console/sdl/window_backend.h"
 #include "game/game.h"
 
 namespace {

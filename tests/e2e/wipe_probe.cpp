@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "backends/scripted/scripted_backend.h"
+#include "backends/terminal/terminal_backend.h"
 #include "console/console.h"
 #include "console/screen_services.h"
-#include "console/scripted/scripted_backend.h"
-#include "console/terminal/terminal_backend.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "presentation/wipes.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/terminal/key_decoder.h"
+#include "backends/terminal/key_decoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/web/page_query.h"
+#include "backends/web/page_query.h"
 
 namespace {
 // A property broken: which one, then the crash libFuzzer keeps the input of.

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/raster/psf_font.h"
-#include "console/raster/text_raster.h"
+#include "backends/shared/raster/psf_font.h"
+#include "backends/shared/raster/text_raster.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/terminal/terminal_renderer.h"
+#include "backends/terminal/terminal_renderer.h"
 #include "console/text_screen.h"
 
 namespace {

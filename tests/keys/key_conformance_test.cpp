@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "backends/terminal/key_decoder.h"
+#include "backends/web/key_map.h"
 #include "console/keys.h"
-#include "console/terminal/key_decoder.h"
-#include "console/web/key_map.h"
 #ifdef ZQ_HAVE_SDL
-#include "console/sdl/sdl_keys.h"
+#include "backends/sdl/sdl_keys.h"
 #endif
 
 namespace zq {

@@ -1,4 +1,4 @@
-#include "console/raster/psf_font.h"
+#include "backends/shared/raster/psf_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/raster/text_raster.h"
 #include "console/cp437.h"
-#include "console/raster/text_raster.h"
 
 namespace zq {
 namespace {

@@ -2,7 +2,7 @@
 // the screen's shape, each screen pixel a sharp block with at most one
 // blended target pixel at its edge, the pointer on the cell drawn under it,
 // and a change redrawn exactly where it shows.
-#include "console/raster/sharp_scaler.h"
+#include "backends/shared/raster/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/raster/text_raster.h"
+#include "backends/shared/raster/text_raster.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/raster/text_raster.h"
+#include "backends/shared/raster/text_raster.h"
 
 #include <gtest/gtest.h>
 

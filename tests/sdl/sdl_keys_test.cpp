@@ -1,4 +1,4 @@
-#include "console/sdl/sdl_keys.h"
+#include "backends/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window back end on SDL's dummy video driver: no display needed. Keys
 // are pushed as SDL events, as the window system would deliver them.
-#include "console/sdl/window_backend.h"
+#include "backends/sdl/window_backend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_backend.h"
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/scripted/scripted_backend.h"
 #include "core/board.h"
 #include "game/game.h"
 #include "game/game_state.h"

@@ -1,7 +1,7 @@
 // The fixed colours of a 256-colour terminal: every pair of colours the game
 // shows against each other keeps the VGA's contrast, and each colour stays
 // itself (no two PC colours become one, brown stays brown).
-#include "console/terminal/fixed_colours.h"
+#include "backends/terminal/fixed_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal's input decoder: bytes, with the times they arrive, to the
 // PC's keys. Tables of byte strings, as xterm, tmux, the linux console and
 // mismatched terminal descriptions send them.
-#include "console/terminal/key_decoder.h"
+#include "backends/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

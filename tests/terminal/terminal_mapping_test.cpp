@@ -1,6 +1,6 @@
 // The terminal back end's pure mappings: colours, the 40-column cell in two
 // terminal columns, the look of a cell, the set-up failures.
-#include "console/terminal/terminal_mapping.h"
+#include "backends/terminal/terminal_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal renderer: from the last frame and the next, the exact bytes
 // a terminal gets. Each case draws a first frame, changes the screen, and
 // compares what the next frame writes.
-#include "console/terminal/terminal_renderer.h"
+#include "backends/terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/terminal/fixed_colours.h"
 #include "console/cp437.h"
-#include "console/terminal/fixed_colours.h"
 #include "console/vga_palette.h"
 
 namespace zq::terminal {

@@ -1,4 +1,4 @@
-#include "console/tone/square_wave.h"
+#include "backends/shared/tone/square_wave.h"
 
 #include <gtest/gtest.h>
 

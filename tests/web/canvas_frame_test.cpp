@@ -1,4 +1,4 @@
-#include "console/web/canvas_frame.h"
+#include "backends/web/canvas_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "console/web/embedded_font.h"
+#include "backends/web/embedded_font.h"
 
 namespace zq {
 namespace {

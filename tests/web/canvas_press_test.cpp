@@ -1,4 +1,4 @@
-#include "console/web/canvas_press.h"
+#include "backends/web/canvas_press.h"
 
 #include <gtest/gtest.h>
 

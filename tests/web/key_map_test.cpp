@@ -1,4 +1,4 @@
-#include "console/web/key_map.h"
+#include "backends/web/key_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/web/page_query.h"
+#include "backends/web/page_query.h"
 
 #include <gtest/gtest.h>
 
