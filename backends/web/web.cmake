@@ -28,10 +28,11 @@ zq_layer_library(web USES console tone raster SOURCES ${font_source})
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
 set_target_properties(zanquilo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZQ_WEB_OUTPUT}
-                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js")
+                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${web_dir}/library_access.js")
 target_link_options(zanquilo PRIVATE
   "SHELL:--js-library ${web_dir}/library_zanquilo.js"
   "SHELL:--js-library ${web_dir}/library_touch.js"
+  "SHELL:--js-library ${web_dir}/library_access.js"
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sASYNCIFY

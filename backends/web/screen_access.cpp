@@ -1,0 +1,287 @@
+#include "backends/web/screen_access.h"
+
+#include <algorithm>
+#include <map>
+
+#include "console/cp437.h"
+#include "console/keys.h"
+
+namespace zq {
+
+namespace {
+constexpr uint8_t kTopLeft = 0xDA, kTopTee = 0xC2, kTopRight = 0xBF, kLeftTee = 0xC3,
+                  kBottomLeft = 0xC0, kHorizontal = 0xC4, kVertical = 0xB3, kBlock = 0xDB;
+
+// Shades, box drawing and blocks (the frames, the field, the wipes' fill)
+// read as nothing; a row should read as its words and numbers.
+bool IsDrawing(uint8_t byte) { return byte >= 0xB0 && byte <= 0xDF; }
+
+// Whether a row only lost characters (a wipe on its way over it).
+bool Erased(const std::string& before, const std::string& after) {
+  if (before.size() != after.size()) return false;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(after[i]);
+    if (after[i] != before[i] && byte != ' ' && byte != 0 && !IsDrawing(byte)) return false;
+  }
+  return true;
+}
+
+bool IsQuestion(const std::string& text) { return !text.empty() && text.back() == '?'; }
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::optional<int> NumberIn(uint8_t high, uint8_t low) {
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  if (high == ' ' && digit(low)) return low - '0';
+  if (digit(high) && digit(low)) return (high - '0') * 10 + (low - '0');
+  return std::nullopt;
+}
+
+// The direction a number moved in, as the player's keys name it.
+const char* DirectionName(int from, int to, int size) {
+  if (to == from - size) return "up";
+  if (to == from + size) return "down";
+  if (to == from - 1 && from % size != 0) return "left";
+  if (to == from + 1 && to % size != 0) return "right";
+  return nullptr;
+}
+}  // namespace
+
+std::string AccessibleRow(const TextScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= screen.Width(); ++column) {
+    const uint8_t byte = screen.At(column, row).ch;
+    if (byte == 0 || IsDrawing(byte))
+      text += ' ';
+    else
+      AppendUtf8(text, Cp437ToUnicode(byte));
+  }
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+AccessibleRows AccessibleText(const TextScreen& screen) {
+  AccessibleRows rows;
+  for (int row = 1; row <= kScreenRows; ++row)
+    rows[static_cast<size_t>(row - 1)] = AccessibleRow(screen, row);
+  return rows;
+}
+
+std::optional<BoardView> ReadBoard(const TextScreen& screen) {
+  if (screen.Width() != 40) return std::nullopt;
+  auto at = [&](int column, int row) -> uint8_t {
+    if (column < 1 || column > screen.Width() || row < 1 || row > kScreenRows) return 0;
+    return screen.At(column, row).ch;
+  };
+  for (int top = 1; top <= kScreenRows; ++top) {
+    for (int left = 1; left <= screen.Width(); ++left) {
+      if (at(left, top) != kTopLeft) continue;
+      // The top edge gives the size: a tee between cells, a corner after the last.
+      int size = 0;
+      for (;;) {
+        const int corner = left + 3 * (size + 1);
+        if (at(corner - 2, top) != kHorizontal || at(corner - 1, top) != kHorizontal) break;
+        ++size;
+        if (at(corner, top) == kTopRight) break;
+        if (at(corner, top) != kTopTee) {
+          size = 0;
+          break;
+        }
+      }
+      if (size < 2) continue;
+      bool edges = at(left, top + 2 * size) == kBottomLeft;
+      for (int i = 1; i < size && edges; ++i) edges = at(left, top + 2 * i) == kLeftTee;
+      if (!edges) continue;
+
+      BoardView board;
+      board.size = size;
+      const int area = size * size;
+      std::vector<bool> seen(static_cast<size_t>(area), false);
+      std::vector<uint8_t> colours;
+      int blanks = 0, block_blanks = 0;
+      for (int r = 0; r < size && blanks <= 1; ++r) {
+        for (int c = 0; c < size; ++c) {
+          const int column = left + 1 + 3 * c, row = top + 1 + 2 * r;
+          if (at(column - 1, row) != kVertical) return std::nullopt;
+          const uint8_t high = at(column, row), low = at(column + 1, row);
+          int number = 0;
+          if (high == low && (high == kBlock || high == ' ')) {
+            ++blanks;
+            if (high == kBlock) ++block_blanks;
+          } else if (const std::optional<int> n = NumberIn(high, low); n && *n >= 1 && *n < area) {
+            number = *n;
+            if (seen[static_cast<size_t>(number)]) return std::nullopt;
+            seen[static_cast<size_t>(number)] = true;
+            colours.push_back(static_cast<uint8_t>(screen.At(column + 1, row).attr & 0x0F));
+          } else {
+            return std::nullopt;
+          }
+          board.cells.push_back(number);
+        }
+      }
+      if (blanks != 1) return std::nullopt;
+      board.goal = block_blanks == 0;
+      // The hint: the one number not in the colour of all the others.
+      std::map<uint8_t, int> counts;
+      for (const uint8_t colour : colours) ++counts[colour];
+      if (counts.size() == 2) {
+        size_t i = 0;
+        for (const int number : board.cells) {
+          if (number == 0) continue;
+          if (counts[colours[i]] == 1 && colours.size() > 2) board.hint = number;
+          ++i;
+        }
+      }
+      return board;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now, InputSeen input) {
+  std::vector<std::string> out;
+  const AccessibleRows rows = AccessibleText(screen);
+  if (!started_ || screen.Width() != width_) {
+    started_ = true;
+    width_ = screen.Width();
+    board_.reset();
+    computer_ = false;
+  }
+  if (input.any) {
+    last_key_ = input.last_key;
+    quiet_ = false;
+  }
+  const bool question_on_title = question_ && question_->row == 1;
+  std::array<std::string, kScreenRows> bytes;
+  for (int row = 1; row <= kScreenRows; ++row)
+    bytes[static_cast<size_t>(row - 1)] = screen.RowText(row);
+
+  // The help pages: their title (the first line) and the prompt under them.
+  std::string help;
+  if (width_ == 80) {
+    std::string title, prompt;
+    for (int row = 2; row <= 23; ++row) {
+      const std::string& text = rows[static_cast<size_t>(row - 1)];
+      if (StartsWith(text, "Press Return"))
+        prompt = text;
+      else if (title.empty() && !text.empty())
+        title = text;
+    }
+    if (!prompt.empty()) help = title.empty() ? prompt : title + ". " + prompt;
+  }
+  if (help != help_ && !help.empty()) out.push_back(help);
+  help_ = help;
+
+  if (width_ == 40) {
+    const std::string& title = rows[0];
+    ObserveBoard(ReadBoard(screen), IsQuestion(title) || question_on_title ? title_ : title, input,
+                 out);
+    if (!IsQuestion(title)) title_ = title;
+    ObservePraise(rows[1], bytes[1], now, out);
+  } else {
+    ObservePraise({}, {}, now, out);
+  }
+
+  // The question that waits: the lowest on the screen (the one asked last).
+  std::optional<Question> question;
+  if (help.empty()) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const std::string& text = rows[static_cast<size_t>(row - 1)];
+      if (IsQuestion(text)) question = Question{row, text};
+    }
+  }
+  if (question && question != question_ &&
+      !(question_ && question_->row == question->row &&
+        Erased(bytes_[static_cast<size_t>(question->row - 1)],
+               bytes[static_cast<size_t>(question->row - 1)])))
+    out.push_back(question->text);
+  question_ = question;
+  bytes_ = bytes;
+  return out;
+}
+
+void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::string& title,
+                             const InputSeen& input, std::vector<std::string>& out) {
+  if (!board) {
+    board_.reset();
+    computer_ = false;
+    return;
+  }
+  if (!board_ || board_->size != board->size) {
+    std::string said = std::to_string(board->size) + " by " + std::to_string(board->size) +
+                       (board->goal ? " goal" : " board");
+    if (!title.empty()) said += ", " + title;
+    out.push_back(said);
+    board_ = board;
+    return;
+  }
+  // The title row is painted over for other reasons too (the praise, a
+  // question declined): its going means the mode went only after F4.
+  if (title != title_) {
+    if (!title.empty())
+      out.push_back(title);
+    else if (!title_.empty() && last_key_ == ScanKey(kScanF4))
+      out.push_back(title_ + " off");
+  }
+  if (board->goal != board_->goal) {
+    out.emplace_back(board->goal ? "goal shown" : "board shown");
+  } else if (board->cells != board_->cells) {
+    // Which numbers stand somewhere else now.
+    std::vector<std::pair<int, int>> moved;  // number, its new cell
+    int from = 0;
+    for (size_t cell = 0; cell < board->cells.size(); ++cell) {
+      const int number = board->cells[cell];
+      if (number != 0 && board_->cells[cell] != number) {
+        moved.emplace_back(number, static_cast<int>(cell));
+        const auto old = std::find(board_->cells.begin(), board_->cells.end(), number);
+        from = static_cast<int>(old - board_->cells.begin());
+      }
+    }
+    if (!computer_ && !(quiet_ && !input.any)) {
+      if (moved.size() == 1) {
+        const char* direction = DirectionName(from, moved[0].second, board->size);
+        if (last_key_ == ScanKey(kScanF6)) {  // moves that follow F6 are the computer's
+          computer_ = true;
+          out.emplace_back("computer playing");
+        } else if (direction != nullptr) {
+          out.push_back(std::to_string(moved[0].first) + " moved " + direction);
+        }
+      } else {
+        out.push_back("chaos: " + std::to_string(moved.size()) + " numbers moved");
+      }
+    }
+  }
+  // The computer may finish a move or two after Esc: they stay unsaid.
+  if (computer_ && input.escape) {
+    computer_ = false;
+    quiet_ = true;
+    out.emplace_back("computer stopped");
+  }
+  board_ = board;
+}
+
+void Announcer::ObservePraise(const std::string& row, const std::string& bytes, Millis now,
+                              std::vector<std::string>& out) {
+  // Its letters travel, spaces too, before they stand: the row's bytes
+  // stand still only once the praise is whole. A wipe only takes letters away.
+  if (bytes != praise_bytes_) {
+    if (row != praise_) praise_said_ = praise_said_ && Erased(praise_bytes_, bytes);
+    praise_ = row;
+    praise_bytes_ = bytes;
+    praise_since_ = now;
+  }
+  if (!praise_.empty() && !praise_said_ && now - praise_since_ >= kSettle) {
+    out.push_back(praise_);
+    praise_said_ = true;
+  }
+}
+
+std::optional<Millis> Announcer::Deadline() const {
+  if (praise_.empty() || praise_said_) return std::nullopt;
+  return praise_since_ + kSettle;
+}
+
+}  // namespace zq

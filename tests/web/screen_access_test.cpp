@@ -1,0 +1,436 @@
+#include "backends/web/screen_access.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "core/board.h"
+#include "support/harness.h"
+
+namespace zq {
+namespace {
+
+using namespace zq::testing;
+
+// A game on the scripted console with its keys kept, so that the frames can
+// be replayed to the announcer with what the player pressed between them.
+struct Game {
+  explicit Game(std::vector<std::string> args = {}, uint64_t seed = 7) : h(std::move(args), seed) {
+    h.backend.RecordFrames(true);
+  }
+  Game& Press(KeyEvent key, Millis after = 100) {
+    at += after;
+    h.backend.KeyAt(at, key);
+    keys.push_back({at, key});
+    return *this;
+  }
+  Game& Plain(char c, Millis after = 100) {
+    return Press(PlainKey(static_cast<uint8_t>(c)), after);
+  }
+  Game& Scan(uint8_t scan, Millis after = 100) { return Press(ScanKey(scan), after); }
+  // No instructions, the level, the usual goal, confirmed; then the board.
+  Game& Start(char level) {
+    Plain('n', 3600).Plain(level).Plain('u').Plain('y');
+    at += 3000;  // the wipe and the board
+    return *this;
+  }
+  void Run(Millis linger = 3000) {
+    h.backend.SetLinger(linger);
+    (void)h.Run();
+  }
+
+  // What the announcer says over the frames, each with the time it was
+  // shown; a frame that stands while a row settles is looked at again at
+  // the deadline, as the page wakes for it.
+  struct Said {
+    Millis at;
+    std::string text;
+  };
+  std::vector<Said> Announcements() const {
+    Announcer announcer;
+    std::vector<Said> out;
+    const std::vector<Frame>& frames = h.backend.Frames();
+    size_t next_key = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      InputSeen input;
+      while (next_key < keys.size() && keys[next_key].first <= frames[i].at) {
+        const KeyEvent key = keys[next_key++].second;
+        input.any = true;
+        input.last_key = key;
+        input.escape = input.escape || key == PlainKey(kKeyEsc);
+      }
+      for (const std::string& s : announcer.Observe(frames[i].screen, frames[i].at, input))
+        out.push_back({frames[i].at, s});
+      const Millis end = i + 1 < frames.size() ? frames[i + 1].at : frames[i].at + 10'000;
+      if (const std::optional<Millis> deadline = announcer.Deadline();
+          deadline && *deadline < end) {
+        for (const std::string& s : announcer.Observe(frames[i].screen, *deadline, {}))
+          out.push_back({*deadline, s});
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Said& s : Announcements()) out.push_back(s.text);
+    return out;
+  }
+
+  Harness h;
+  Millis at = 0;
+  std::vector<std::pair<Millis, KeyEvent>> keys;
+};
+
+// The fewest moves from a 3 x 3 board to its goal, as the keys that make them.
+std::vector<uint8_t> ShortestPath(const BoardState& from, const BoardState& goal) {
+  std::map<std::vector<int16_t>, std::pair<std::vector<int16_t>, uint8_t>> came;
+  auto tiles = [](const BoardState& b) {
+    std::vector<int16_t> t;
+    for (int16_t cell = 1; cell <= b.Area(); ++cell) t.push_back(b.TileAt(cell));
+    return t;
+  };
+  const std::vector<int16_t> start = tiles(from), end = tiles(goal);
+  std::deque<BoardState> queue{from};
+  came[start] = {{}, 0};
+  const std::pair<Direction, uint8_t> moves[] = {
+      {kUp, kScanUp}, {kDown, kScanDown}, {kLeft, kScanLeft}, {kRight, kScanRight}};
+  while (!queue.empty() && !came.contains(end)) {
+    const BoardState b = queue.front();
+    queue.pop_front();
+    for (const auto& [direction, scan] : moves) {
+      if (!IsLegalMove(b, direction)) continue;
+      BoardState next = b;
+      ApplyMove(next, direction);
+      if (came.try_emplace(tiles(next), tiles(b), scan).second) queue.push_back(next);
+    }
+  }
+  std::vector<uint8_t> path;
+  for (std::vector<int16_t> t = end; t != start; t = came.at(t).first)
+    path.insert(path.begin(), came.at(t).second);
+  return path;
+}
+
+size_t Count(const std::vector<std::string>& said, const std::string& text) {
+  return static_cast<size_t>(std::count(said.begin(), said.end(), text));
+}
+
+TEST(AccessibleText, RowsReadAsTheirWordsAndNumbers) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"  Level (1-8) ?   ", "Level (1-8) ?"},
+      {"\xC9\xCD\xCD Z A N \xCD\xBB", "Z A N"},         // the start frame
+      {"\xB3 12\xB3\xDB\xDB\xB3  7\xB3", "12      7"},  // a board row, the blank a block
+      {"\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF", ""},         // shades and blocks
+      {"caf\x82 \x18\x19", "caf\xC3\xA9 \xE2\x86\x91\xE2\x86\x93"},  // é, the arrows
+      {std::string("a\0b", 3), "a b"},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen;
+    screen.SetMode(3);
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+      screen.PutCell(static_cast<int>(80 * 4 + i), Cell{static_cast<uint8_t>(c.bytes[i]), 7});
+    EXPECT_EQ(AccessibleRow(screen, 5), c.text) << c.bytes;
+    EXPECT_EQ(AccessibleText(screen)[4], c.text);
+  }
+}
+
+TEST(AccessibleBoard, TheTableHoldsTheBoardOfEverySize) {
+  for (int16_t n = 2; n <= 10; ++n) {
+    Harness h({}, 11);
+    h.Init();
+    h.SetUpBoard(n);
+    const std::optional<BoardView> board = ReadBoard(h.Screen());
+    ASSERT_TRUE(board) << n;
+    EXPECT_EQ(board->size, n);
+    EXPECT_FALSE(board->goal);
+    ASSERT_EQ(board->cells.size(), static_cast<size_t>(n * n));
+    for (int16_t cell = 1; cell <= n * n; ++cell) {
+      const int tile = h.g.play.TileAt(cell);
+      EXPECT_EQ(board->cells[static_cast<size_t>(cell - 1)], tile == n * n ? 0 : tile) << n;
+    }
+  }
+}
+
+TEST(AccessibleBoard, NoTableWithoutAWholePlayfield) {
+  Harness h({}, 11);
+  h.Init();
+  h.SetUpBoard(4);
+  ASSERT_TRUE(ReadBoard(h.Screen()));
+  struct Case {
+    const char* what;
+    int column, row;
+    uint8_t ch;
+  };
+  // The 4 x 4 board's top left corner is at column 14, row 9; cell 1's
+  // number in columns 15 and 16 of row 10, cell 2's in 18 and 19.
+  const Case cases[] = {
+      {"the top edge wiped", 20, 9, 0xDB},
+      {"the left edge wiped", 14, 11, 0xDB},
+      {"a number wiped", 16, 12, 0xDB},
+      {"a number twice", 0, 0, 0},  // cell 1's number copied into cell 2
+  };
+  for (const Case& c : cases) {
+    TextScreen screen = h.Screen();
+    if (c.row == 0) {
+      screen.PutCell(9 * 40 + 17, screen.At(15, 10));
+      screen.PutCell(9 * 40 + 18, screen.At(16, 10));
+    } else {
+      screen.PutCell((c.row - 1) * 40 + c.column - 1, Cell{c.ch, 0x1F});
+    }
+    EXPECT_FALSE(ReadBoard(screen)) << c.what;
+  }
+  TextScreen start;
+  start.SetMode(3);
+  EXPECT_FALSE(ReadBoard(start));
+}
+
+TEST(AccessibleBoard, TheHintAndTheGoalView) {
+  Game game({"practice"});
+  game.Start('1').Scan(kScanF5, 500).Plain(' ', 500);
+  game.Run();
+  bool hint_seen = false, goal_seen = false;
+  for (const Frame& f : game.h.backend.Frames()) {
+    const std::optional<BoardView> board = ReadBoard(f.screen);
+    if (!board) continue;
+    if (board->goal) {
+      goal_seen = true;
+      EXPECT_EQ(board->cells, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+      EXPECT_EQ(board->hint, 0);
+    } else if (board->hint != 0) {
+      hint_seen = true;
+      EXPECT_EQ(board->hint, game.h.g.hint_tile);  // the board stands still here
+    }
+  }
+  EXPECT_TRUE(hint_seen);
+  EXPECT_TRUE(goal_seen);
+}
+
+TEST(Announcer, TheStartQuestionsAMoveAndNothingWhileIdle) {
+  Game game;
+  game.Start('1');
+  // The first legal move of the four.
+  game.Run();
+  const BoardState board = game.h.g.play;
+  uint8_t scan = kScanUp;
+  Direction direction = kUp;
+  for (const auto& [d, s] : {std::pair{kUp, kScanUp}, {kDown, kScanDown}, {kLeft, kScanLeft}}) {
+    if (IsLegalMove(board, d)) {
+      direction = d;
+      scan = s;
+      break;
+    }
+  }
+  BoardState after = board;
+  const MovedPair moved = ApplyMove(after, direction);
+  const std::string name = direction == kUp ? "up" : direction == kDown ? "down" : "left";
+
+  Game again;
+  again.Start('1').Scan(scan, 10'000);
+  again.Run(10'000);
+  const std::vector<std::string> expected = {
+      "Do you want instructions ?",
+      "Level (1-8) ?",
+      "Goal Pattern ([R]andom / [U]sual) ?",
+      "Is everything OK (y/n)?",
+      "3 by 3 board",
+      std::to_string(after.TileAt(moved.filled_cell)) + " moved " + name,
+  };
+  EXPECT_EQ(again.Texts(), expected);
+  // Ten seconds of the hint's blinking before the move and ten after it.
+  const std::vector<Game::Said> said = again.Announcements();
+  ASSERT_EQ(said.size(), expected.size());
+  EXPECT_GE(said[5].at - said[4].at, 10'000);
+  EXPECT_GT(again.h.backend.Frames().back().at - said[5].at, 9'000);
+}
+
+TEST(Announcer, HelpPagesSayTheirTitleAndPrompt) {
+  Game game;
+  game.Plain('y', 3600);
+  for (int page = 0; page < 9; ++page) game.Plain('\r', 1000);
+  game.Plain('1', 500).Plain('u').Plain('y');
+  game.at += 3000;
+  game.Scan(kScanF1).Plain('\r', 1000);
+  game.Run();
+  const std::vector<std::string> said = game.Texts();
+  const std::vector<std::string> titles = {"The rules of the game",
+                                           "To move the numbers",
+                                           "To prevent you",
+                                           "At the beginning",
+                                           "When the game is in progress",
+                                           "Primary keys:",
+                                           "Other keys used in the game:",
+                                           "You can configure",
+                                           "Credits and acknowledgements"};
+  std::vector<std::string> pages;
+  for (const std::string& s : said) {
+    if (s.find(". Press Return") != std::string::npos) pages.push_back(s);
+  }
+  ASSERT_EQ(pages.size(), 10u) << ::testing::PrintToString(said);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    EXPECT_EQ(pages[i].rfind(titles[i], 0), 0u) << pages[i];
+    EXPECT_TRUE(pages[i].ends_with(i + 1 < titles.size() ? ". Press Return to continue"
+                                                         : ". Press Return to play the game."))
+        << pages[i];
+  }
+  EXPECT_EQ(pages[9], "Quick Reference. Press Return to resume the game.");
+  EXPECT_EQ(Count(said, "Sounds easy ?"), 0u);  // a line of a page, not a question
+  EXPECT_EQ(Count(said, "Level (1-8) ?"), 1u);
+  EXPECT_EQ(Count(said, "3 by 3 board"), 2u);  // and again after the quick reference
+}
+
+TEST(Announcer, ModeTitleQuitQuestionAndGoalView) {
+  Game game;
+  game.Start('1')
+      .Scan(kScanF4, 500)
+      .Scan(kScanF4, 500)
+      .Plain('\x1b', 500)
+      .Plain('n', 500)
+      .Scan(kScanF5, 500)
+      .Plain(' ', 500)
+      .Scan(kScanF9, 500)
+      .Plain('y', 500);
+  game.Run(10'000);  // the wipe, the start screen's title, the question
+  const std::vector<std::string> said = game.Texts();
+  const std::vector<std::string> expected = {
+      "3 by 3 board", "Practice Mode", "Practice Mode off",       "Quit, are you sure ?",
+      "goal shown",   "board shown",   "Give up, are you sure ?", "Level (1-8) ?"};
+  ASSERT_GE(said.size(), 4u + expected.size()) << ::testing::PrintToString(said);
+  EXPECT_EQ(std::vector<std::string>(said.begin() + 4, said.end()), expected);
+}
+
+// Played to the goal on the fewest moves: each move said once, the praise
+// once and whole (never a letter on its way, never the wipe's leftovers),
+// then the next question; for several seeds, so several wipes.
+TEST(Announcer, SolvingSaysThePraiseAndTheNextLevel) {
+  for (uint64_t seed : {3u, 4u, 5u, 6u, 8u}) {
+    Game probe({"practice"}, seed);
+    probe.Start('1');
+    probe.Run();
+    const std::vector<uint8_t> path = ShortestPath(probe.h.g.play, probe.h.g.goal);
+
+    Game game({"practice"}, seed);
+    game.Start('1');
+    for (const uint8_t scan : path) game.Scan(scan, 300);
+    game.Run(15'000);
+    const std::vector<Game::Said> said = game.Announcements();
+    ASSERT_EQ(said.size(), 5 + path.size() + 2) << seed << ::testing::PrintToString(game.Texts());
+    for (size_t i = 0; i < path.size(); ++i)
+      EXPECT_NE(said[5 + i].text.find(" moved "), std::string::npos) << said[5 + i].text;
+    const std::string praise = said[5 + path.size()].text;
+    EXPECT_EQ(said.back().text, "Level (2-8) ?");
+    // The praise is the row that stood while the game held it (2 s).
+    const std::vector<Frame>& frames = game.h.backend.Frames();
+    Millis longest = 0;
+    std::string held;
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+      if (frames[i].screen.Width() == 40 && frames[i + 1].at - frames[i].at > longest &&
+          frames[i].at > said[4 + path.size()].at) {
+        longest = frames[i + 1].at - frames[i].at;
+        held = AccessibleRow(frames[i].screen, 2);
+      }
+    }
+    EXPECT_GE(longest, 2000) << seed;
+    EXPECT_EQ(praise, held) << seed;
+  }
+}
+
+// Each move said, and each chaos burst as the numbers it moved: expected
+// from the boards the game held before and after each command.
+TEST(Announcer, ChaosBurstsSaidWithTheNumbersTheyMoved) {
+  Game probe;
+  probe.Start('1');
+  probe.Run();
+  Game game;
+  game.Start('1');
+  // Up and down by turns: one of the two is always a move, and every
+  // thirteenth brings a burst.
+  std::vector<Direction> directions;
+  for (int i = 0; i < 40; ++i) {
+    game.Scan(i % 2 ? kScanDown : kScanUp, 300);
+    directions.push_back(i % 2 ? kDown : kUp);
+  }
+  std::vector<BoardState> boards;
+  game.h.g.after_command = [&](const GameState& g) { boards.push_back(g.play); };
+  game.Run();
+  ASSERT_EQ(boards.size(), directions.size());
+
+  // Where each number stands, 0-based, the blank left out.
+  auto cells = [](const BoardState& b) {
+    std::map<int, int> at;
+    for (int16_t cell = 1; cell <= b.Area(); ++cell)
+      if (b.TileAt(cell) != b.Area()) at[b.TileAt(cell)] = cell - 1;
+    return at;
+  };
+  auto name = [](int from, int to) {
+    return to < from - 1 ? "up" : to > from + 1 ? "down" : to < from ? "left" : "right";
+  };
+  std::vector<std::string> expected = {"Do you want instructions ?", "Level (1-8) ?",
+                                       "Goal Pattern ([R]andom / [U]sual) ?",
+                                       "Is everything OK (y/n)?", "3 by 3 board"};
+  int bursts = 0;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    const BoardState before = i == 0 ? probe.h.g.play : boards[i - 1];
+    if (!IsLegalMove(before, directions[i])) {
+      EXPECT_TRUE(BoardsEqual(before, boards[i]));
+      continue;
+    }
+    BoardState moved = before;
+    ApplyMove(moved, directions[i]);
+    for (int step = 0; step < 2; ++step) {  // the player's move, then what chaos did
+      std::map<int, int> a = cells(step == 0 ? before : moved),
+                         b = cells(step == 0 ? moved : boards[i]);
+      std::vector<int> changed;
+      for (const auto& [number, cell] : b)
+        if (a[number] != cell) changed.push_back(number);
+      if (changed.size() == 1)
+        expected.push_back(std::to_string(changed[0]) + " moved " +
+                           name(a[changed[0]], b[changed[0]]));
+      else if (!changed.empty())
+        expected.push_back("chaos: " + std::to_string(changed.size()) + " numbers moved");
+      bursts += step == 1 && changed.size() >= 2 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(bursts, 1);
+  EXPECT_EQ(game.Texts(), expected);
+}
+
+TEST(Announcer, ComputerPlaySaidOnceAndItsStop) {
+  struct Case {
+    bool stop;
+    std::vector<std::string> after_the_board;
+  };
+  // Seed 2's level 1 is one the computer solves. Its moves are not said one
+  // by one: at its pace they would bury everything else.
+  const Case cases[] = {
+      {false, {"Practice Mode", "computer playing"}},
+      {true, {"Practice Mode", "computer playing", "computer stopped"}},
+  };
+  for (const Case& c : cases) {
+    Game game({"nosound"}, 2);
+    game.Start('1').Scan(kScanF6, 1000);
+    if (c.stop) game.Plain('\x1b', 1600);
+    game.Run(c.stop ? 5000 : 600'000);
+    std::vector<std::string> said = game.Texts();
+    ASSERT_GE(said.size(), 5u) << ::testing::PrintToString(said);
+    said.erase(said.begin(), said.begin() + 5);
+    if (!c.stop) {
+      // Then the praise (whatever the game picked) and the next level.
+      ASSERT_EQ(said.size(), c.after_the_board.size() + 2) << ::testing::PrintToString(said);
+      EXPECT_EQ(said.back(), "Level (2-8) ?");
+      said.resize(c.after_the_board.size());
+    }
+    EXPECT_EQ(said, c.after_the_board);
+  }
+}
+
+}  // namespace
+}  // namespace zq
