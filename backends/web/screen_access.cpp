@@ -1,7 +1,6 @@
 #include "backends/web/screen_access.h"
 
 #include <algorithm>
-#include <map>
 
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -125,9 +124,9 @@ std::optional<BoardView> ReadBoard(const TextScreen& screen) {
       if (blanks != 1) return std::nullopt;
       board.goal = block_blanks == 0;
       // The hint: the one number not in the colour of all the others.
-      std::map<uint8_t, int> counts;
+      std::array<int, 16> counts{};
       for (const uint8_t colour : colours) ++counts[colour];
-      if (counts.size() == 2) {
+      if (std::count(counts.begin(), counts.end(), 0) == 14) {
         size_t i = 0;
         for (const int number : board.cells) {
           if (number == 0) continue;
@@ -139,6 +138,14 @@ std::optional<BoardView> ReadBoard(const TextScreen& screen) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<BoardView> ReadBoard(const TextScreen& screen, const std::optional<BoardView>& last) {
+  std::optional<BoardView> board = ReadBoard(screen);
+  if (board && last && board->hint == 0 && !board->goal && !last->goal &&
+      board->cells == last->cells)
+    board->hint = last->hint;
+  return board;
 }
 
 std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now, InputSeen input) {

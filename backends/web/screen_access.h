@@ -31,6 +31,9 @@ struct BoardView {
   bool operator==(const BoardView&) const = default;
 };
 std::optional<BoardView> ReadBoard(const TextScreen& screen);
+// The board read again: the hint blinks through the numbers' colour, when
+// it cannot be told from them, so the last one seen on the same board stays.
+std::optional<BoardView> ReadBoard(const TextScreen& screen, const std::optional<BoardView>& last);
 
 // What the player sent between two observations.
 struct InputSeen {

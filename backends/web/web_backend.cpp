@@ -116,7 +116,7 @@ void WebBackend::ShowAccess(double now) {
     access_rows_[row] = rows[row];
     zq_access_row(static_cast<int>(row) + 1, rows[row].c_str());
   }
-  const std::optional<BoardView> board = ReadBoard(shown_);
+  const std::optional<BoardView> board = ReadBoard(shown_, access_board_);
   if (board != access_board_) {
     access_board_ = board;
     if (board)

@@ -197,21 +197,31 @@ TEST(AccessibleBoard, TheHintAndTheGoalView) {
   Game game({"practice"});
   game.Start('1').Scan(kScanF5, 500).Plain(' ', 500);
   game.Run();
-  bool hint_seen = false, goal_seen = false;
+  // The hint blinks through the numbers' own colour: read alone, a frame
+  // then names none; read after the last, every frame names it once seen.
+  int hint_seen = 0, hint_unseen = 0, hint_kept = 0, goal_seen = 0;
+  std::optional<BoardView> last;
   for (const Frame& f : game.h.backend.Frames()) {
-    const std::optional<BoardView> board = ReadBoard(f.screen);
-    if (!board) continue;
-    if (board->goal) {
-      goal_seen = true;
-      EXPECT_EQ(board->cells, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
-      EXPECT_EQ(board->hint, 0);
-    } else if (board->hint != 0) {
-      hint_seen = true;
-      EXPECT_EQ(board->hint, game.h.g.hint_tile);  // the board stands still here
+    const std::optional<BoardView> alone = ReadBoard(f.screen);
+    last = ReadBoard(f.screen, last);
+    if (!alone) continue;
+    if (alone->goal) {
+      ++goal_seen;
+      EXPECT_EQ(alone->cells, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+      EXPECT_EQ(last->hint, 0);
+      hint_seen = 0;  // the board comes back without it, until it blinks
+      continue;
+    }
+    hint_seen += alone->hint != 0;
+    hint_unseen += alone->hint == 0 && hint_seen > 0;
+    if (hint_seen > 0) {
+      EXPECT_EQ(last->hint, game.h.g.hint_tile);  // the board stands still here
+      hint_kept += last->hint != 0;
     }
   }
-  EXPECT_TRUE(hint_seen);
-  EXPECT_TRUE(goal_seen);
+  EXPECT_GT(hint_kept, 0);
+  EXPECT_GT(hint_unseen, 0);
+  EXPECT_GT(goal_seen, 0);
 }
 
 TEST(Announcer, TheStartQuestionsAMoveAndNothingWhileIdle) {
