@@ -16,12 +16,20 @@ constexpr uint8_t kTopLeft = 0xDA, kTopTee = 0xC2, kTopRight = 0xBF, kLeftTee = 
 bool IsDrawing(uint8_t byte) { return byte >= 0xB0 && byte <= 0xDF; }
 
 // Whether a row only lost characters (a wipe on its way over it).
-bool Erased(const std::string& before, const std::string& after) {
-  if (before.size() != after.size()) return false;
-  for (size_t i = 0; i < after.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(after[i]);
-    if (after[i] != before[i] && byte != ' ' && byte != 0 && !IsDrawing(byte)) return false;
+bool Erased(const TextScreen& before, const TextScreen& after, int row) {
+  if (before.Width() != after.Width()) return false;
+  for (int column = 1; column <= after.Width(); ++column) {
+    const uint8_t byte = after.At(column, row).ch;
+    if (byte != before.At(column, row).ch && byte != ' ' && byte != 0 && !IsDrawing(byte))
+      return false;
   }
+  return true;
+}
+
+bool SameRow(const TextScreen& a, const TextScreen& b, int row) {
+  if (a.Width() != b.Width()) return false;
+  for (int column = 1; column <= a.Width(); ++column)
+    if (a.At(column, row).ch != b.At(column, row).ch) return false;
   return true;
 }
 
@@ -161,10 +169,7 @@ std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now
     last_key_ = input.last_key;
     quiet_ = false;
   }
-  const bool question_on_title = question_ && question_->row == 1;
-  std::array<std::string, kScreenRows> bytes;
-  for (int row = 1; row <= kScreenRows; ++row)
-    bytes[static_cast<size_t>(row - 1)] = screen.RowText(row);
+  const bool question_on_title = question_row_ == 1;
 
   // The help pages: their title (the first line) and the prompt under them.
   std::string help;
@@ -187,26 +192,25 @@ std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now
     ObserveBoard(ReadBoard(screen), IsQuestion(title) || question_on_title ? title_ : title, input,
                  out);
     if (!IsQuestion(title)) title_ = title;
-    ObservePraise(rows[1], bytes[1], now, out);
+    ObservePraise(screen, rows[1], now, out);
   } else {
-    ObservePraise({}, {}, now, out);
+    ObservePraise(screen, {}, now, out);
   }
 
   // The question that waits: the lowest on the screen (the one asked last).
-  std::optional<Question> question;
+  int question_row = 0;
   if (help.empty()) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      const std::string& text = rows[static_cast<size_t>(row - 1)];
-      if (IsQuestion(text)) question = Question{row, text};
-    }
+    for (int row = 1; row <= kScreenRows; ++row)
+      if (IsQuestion(rows[static_cast<size_t>(row - 1)])) question_row = row;
   }
-  if (question && question != question_ &&
-      !(question_ && question_->row == question->row &&
-        Erased(bytes_[static_cast<size_t>(question->row - 1)],
-               bytes[static_cast<size_t>(question->row - 1)])))
-    out.push_back(question->text);
+  const std::string question =
+      question_row != 0 ? rows[static_cast<size_t>(question_row - 1)] : std::string();
+  if (question_row != 0 && (question_row != question_row_ || question != question_) &&
+      !(question_row == question_row_ && Erased(last_, screen, question_row)))
+    out.push_back(question);
+  question_row_ = question_row;
   question_ = question;
-  bytes_ = bytes;
+  last_ = screen;
   return out;
 }
 
@@ -270,14 +274,13 @@ void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::s
   board_ = board;
 }
 
-void Announcer::ObservePraise(const std::string& row, const std::string& bytes, Millis now,
+void Announcer::ObservePraise(const TextScreen& screen, const std::string& row, Millis now,
                               std::vector<std::string>& out) {
   // Its letters travel, spaces too, before they stand: the row's bytes
   // stand still only once the praise is whole. A wipe only takes letters away.
-  if (bytes != praise_bytes_) {
-    if (row != praise_) praise_said_ = praise_said_ && Erased(praise_bytes_, bytes);
+  if (!SameRow(last_, screen, 2)) {
+    if (row != praise_) praise_said_ = praise_said_ && Erased(last_, screen, 2);
     praise_ = row;
-    praise_bytes_ = bytes;
     praise_since_ = now;
   }
   if (!praise_.empty() && !praise_said_ && now - praise_since_ >= kSettle) {

@@ -58,19 +58,16 @@ class Announcer {
   std::optional<Millis> Deadline() const;
 
  private:
-  struct Question {
-    int row = 0;
-    std::string text;
-    bool operator==(const Question&) const = default;
-  };
   void ObserveBoard(const std::optional<BoardView>& board, const std::string& title,
                     const InputSeen& input, std::vector<std::string>& out);
-  void ObservePraise(const std::string& row, const std::string& bytes, Millis now,
+  void ObservePraise(const TextScreen& screen, const std::string& row, Millis now,
                      std::vector<std::string>& out);
 
   bool started_ = false;
   int width_ = 0;
-  std::optional<Question> question_;
+  TextScreen last_;       // the screen as last observed
+  int question_row_ = 0;  // the question that waits, 0 when none does
+  std::string question_;
   std::string help_;  // the help page's title and prompt as last said
   std::optional<BoardView> board_;
   std::string title_;

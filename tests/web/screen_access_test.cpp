@@ -26,7 +26,7 @@ struct Game {
   Game& Press(KeyEvent key, Millis after = 100) {
     at += after;
     h.backend.KeyAt(at, key);
-    keys.push_back({at, key});
+    keys.emplace_back(at, key);
     return *this;
   }
   Game& Plain(char c, Millis after = 100) {
