@@ -72,7 +72,7 @@ var ZanquiloAccess = {
       var line = a.make('tr', table);
       a.make('th', line, 'row ' + (r + 1)).scope = 'row';
       for (c = 0; c < size; c++) {
-        var n = HEAP32[(cells >> 2) + r * size + c];
+        var n = HEAP8[cells + r * size + c];
         a.make('td', line, n ? String(n) : 'blank');
       }
     }
@@ -80,10 +80,12 @@ var ZanquiloAccess = {
   },
 
   zq_access_say__deps: ['$zqAccess'],
-  zq_access_say: function(text) {
+  zq_access_say: function(lines) {
     var a = zqAccess;
     a.attach();
-    a.make('div', a.said, UTF8ToString(text));
+    UTF8ToString(lines).split('\n').forEach(function(line) {
+      if (line) a.make('div', a.said, line);
+    });
     while (a.said.childNodes.length > a.kept) a.said.removeChild(a.said.firstChild);
   },
 };

@@ -46,6 +46,19 @@ std::optional<int> NumberIn(uint8_t high, uint8_t low) {
   return std::nullopt;
 }
 
+// An announcement on a line of its own.
+void Say(std::string& out, std::string_view text) {
+  out += text;
+  out += '\n';
+}
+
+std::string Number(int n) {
+  std::string text;
+  if (n >= 10) text += static_cast<char>('0' + n / 10);
+  text += static_cast<char>('0' + n % 10);
+  return text;
+}
+
 // The direction a number moved in, as the player's keys name it.
 const char* DirectionName(int from, int to, int size) {
   if (to == from - size) return "up";
@@ -106,8 +119,9 @@ std::optional<BoardView> ReadBoard(const TextScreen& screen) {
       BoardView board;
       board.size = size;
       const int area = size * size;
-      std::vector<bool> seen(static_cast<size_t>(area), false);
-      std::vector<uint8_t> colours;
+      std::array<bool, kMaxBoardCells> seen{};
+      std::array<uint8_t, kMaxBoardCells> colours{};
+      size_t numbers = 0;
       int blanks = 0, block_blanks = 0;
       for (int r = 0; r < size && blanks <= 1; ++r) {
         for (int c = 0; c < size; ++c) {
@@ -122,23 +136,24 @@ std::optional<BoardView> ReadBoard(const TextScreen& screen) {
             number = *n;
             if (seen[static_cast<size_t>(number)]) return std::nullopt;
             seen[static_cast<size_t>(number)] = true;
-            colours.push_back(static_cast<uint8_t>(screen.At(column + 1, row).attr & 0x0F));
+            colours[numbers++] = static_cast<uint8_t>(screen.At(column + 1, row).attr & 0x0F);
           } else {
             return std::nullopt;
           }
-          board.cells.push_back(number);
+          board.cells[static_cast<size_t>(r * size + c)] = static_cast<int8_t>(number);
         }
       }
       if (blanks != 1) return std::nullopt;
       board.goal = block_blanks == 0;
       // The hint: the one number not in the colour of all the others.
       std::array<int, 16> counts{};
-      for (const uint8_t colour : colours) ++counts[colour];
-      if (std::count(counts.begin(), counts.end(), 0) == 14) {
+      for (size_t i = 0; i < numbers; ++i) ++counts[colours[i]];
+      if (std::count(counts.begin(), counts.end(), 0) == 14 && numbers > 2) {
         size_t i = 0;
-        for (const int number : board.cells) {
+        for (int cell = 0; cell < area; ++cell) {
+          const int number = board.cells[static_cast<size_t>(cell)];
           if (number == 0) continue;
-          if (counts[colours[i]] == 1 && colours.size() > 2) board.hint = number;
+          if (counts[colours[i]] == 1) board.hint = number;
           ++i;
         }
       }
@@ -156,9 +171,11 @@ std::optional<BoardView> ReadBoard(const TextScreen& screen, const std::optional
   return board;
 }
 
-std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now, InputSeen input) {
-  std::vector<std::string> out;
-  const AccessibleRows rows = AccessibleText(screen);
+std::string Announcer::Observe(const TextScreen& screen, Millis now, InputSeen input) {
+  std::string out;
+  AccessibleRows& rows = rows_;
+  for (int row = 1; row <= kScreenRows; ++row)
+    rows[static_cast<size_t>(row - 1)] = AccessibleRow(screen, row);
   if (!started_ || screen.Width() != width_) {
     started_ = true;
     width_ = screen.Width();
@@ -184,7 +201,7 @@ std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now
     }
     if (!prompt.empty()) help = title.empty() ? prompt : title + ". " + prompt;
   }
-  if (help != help_ && !help.empty()) out.push_back(help);
+  if (help != help_ && !help.empty()) Say(out, help);
   help_ = help;
 
   if (width_ == 40) {
@@ -207,7 +224,7 @@ std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now
       question_row != 0 ? rows[static_cast<size_t>(question_row - 1)] : std::string();
   if (question_row != 0 && (question_row != question_row_ || question != question_) &&
       !(question_row == question_row_ && Erased(last_, screen, question_row)))
-    out.push_back(question);
+    Say(out, question);
   question_row_ = question_row;
   question_ = question;
   last_ = screen;
@@ -215,17 +232,16 @@ std::vector<std::string> Announcer::Observe(const TextScreen& screen, Millis now
 }
 
 void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::string& title,
-                             const InputSeen& input, std::vector<std::string>& out) {
+                             const InputSeen& input, std::string& out) {
   if (!board) {
     board_.reset();
     computer_ = false;
     return;
   }
   if (!board_ || board_->size != board->size) {
-    std::string said = std::to_string(board->size) + " by " + std::to_string(board->size) +
-                       (board->goal ? " goal" : " board");
-    if (!title.empty()) said += ", " + title;
-    out.push_back(said);
+    out += Number(board->size) + " by " + Number(board->size) + (board->goal ? " goal" : " board");
+    if (!title.empty()) out += ", " + title;
+    out += '\n';
     board_ = board;
     return;
   }
@@ -233,35 +249,38 @@ void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::s
   // question declined): its going means the mode went only after F4.
   if (title != title_) {
     if (!title.empty())
-      out.push_back(title);
+      Say(out, title);
     else if (!title_.empty() && last_key_ == ScanKey(kScanF4))
-      out.push_back(title_ + " off");
+      Say(out, title_ + " off");
   }
   if (board->goal != board_->goal) {
-    out.emplace_back(board->goal ? "goal shown" : "board shown");
+    Say(out, board->goal ? "goal shown" : "board shown");
   } else if (board->cells != board_->cells) {
     // Which numbers stand somewhere else now.
-    std::vector<std::pair<int, int>> moved;  // number, its new cell
-    int from = 0;
-    for (size_t cell = 0; cell < board->cells.size(); ++cell) {
-      const int number = board->cells[cell];
-      if (number != 0 && board_->cells[cell] != number) {
-        moved.emplace_back(number, static_cast<int>(cell));
-        const auto old = std::find(board_->cells.begin(), board_->cells.end(), number);
-        from = static_cast<int>(old - board_->cells.begin());
+    int moved = 0, number = 0, from = 0, to = 0;
+    const int area = board->size * board->size;
+    for (int cell = 0; cell < area; ++cell) {
+      const int n = board->cells[static_cast<size_t>(cell)];
+      if (n != 0 && board_->cells[static_cast<size_t>(cell)] != n) {
+        ++moved;
+        number = n;
+        to = cell;
+        from = static_cast<int>(
+            std::find(board_->cells.begin(), board_->cells.end(), static_cast<int8_t>(n)) -
+            board_->cells.begin());
       }
     }
     if (!computer_ && !(quiet_ && !input.any)) {
-      if (moved.size() == 1) {
-        const char* direction = DirectionName(from, moved[0].second, board->size);
+      if (moved == 1) {
+        const char* direction = DirectionName(from, to, board->size);
         if (last_key_ == ScanKey(kScanF6)) {  // moves that follow F6 are the computer's
           computer_ = true;
-          out.emplace_back("computer playing");
+          Say(out, "computer playing");
         } else if (direction != nullptr) {
-          out.push_back(std::to_string(moved[0].first) + " moved " + direction);
+          Say(out, Number(number) + " moved " + direction);
         }
       } else {
-        out.push_back("chaos: " + std::to_string(moved.size()) + " numbers moved");
+        Say(out, "chaos: " + Number(moved) + " numbers moved");
       }
     }
   }
@@ -269,13 +288,13 @@ void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::s
   if (computer_ && input.escape) {
     computer_ = false;
     quiet_ = true;
-    out.emplace_back("computer stopped");
+    Say(out, "computer stopped");
   }
   board_ = board;
 }
 
 void Announcer::ObservePraise(const TextScreen& screen, const std::string& row, Millis now,
-                              std::vector<std::string>& out) {
+                              std::string& out) {
   // Its letters travel, spaces too, before they stand: the row's bytes
   // stand still only once the praise is whole. A wipe only takes letters away.
   if (!SameRow(last_, screen, 2)) {
@@ -284,7 +303,7 @@ void Announcer::ObservePraise(const TextScreen& screen, const std::string& row, 
     praise_since_ = now;
   }
   if (!praise_.empty() && !praise_said_ && now - praise_since_ >= kSettle) {
-    out.push_back(praise_);
+    Say(out, praise_);
     praise_said_ = true;
   }
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "console/backend.h"
 #include "console/text_screen.h"
@@ -23,9 +22,10 @@ AccessibleRows AccessibleText(const TextScreen& screen);
 
 // The board in the 40-column playfield: N x N numbers row by row, 0 for the
 // blank. The goal view (F5) writes its blank as spaces, the board as blocks.
+inline constexpr int kMaxBoardCells = 100;
 struct BoardView {
   int size = 0;
-  std::vector<int> cells;
+  std::array<int8_t, kMaxBoardCells> cells{};  // the first size x size
   int hint = 0;  // the one number drawn in another colour; 0 when none is
   bool goal = false;
   bool operator==(const BoardView&) const = default;
@@ -53,19 +53,23 @@ class Announcer {
   // stood still this long.
   static constexpr Millis kSettle = 150;
 
-  std::vector<std::string> Observe(const TextScreen& screen, Millis now, InputSeen input);
+  // What to say, one announcement a line (none: empty).
+  std::string Observe(const TextScreen& screen, Millis now, InputSeen input);
+  // The rows of the screen last observed.
+  const AccessibleRows& Rows() const { return rows_; }
   // When a row waiting to settle will have (for the back end's sleeps).
   std::optional<Millis> Deadline() const;
 
  private:
   void ObserveBoard(const std::optional<BoardView>& board, const std::string& title,
-                    const InputSeen& input, std::vector<std::string>& out);
+                    const InputSeen& input, std::string& out);
   void ObservePraise(const TextScreen& screen, const std::string& row, Millis now,
-                     std::vector<std::string>& out);
+                     std::string& out);
 
   bool started_ = false;
   int width_ = 0;
   TextScreen last_;       // the screen as last observed
+  AccessibleRows rows_;   // and its rows
   int question_row_ = 0;  // the question that waits, 0 when none does
   std::string question_;
   std::string help_;  // the help page's title and prompt as last said
@@ -74,9 +78,7 @@ class Announcer {
   bool computer_ = false;
   bool quiet_ = false;  // the computer's last moves after Esc
   std::optional<KeyEvent> last_key_;
-  std::array<std::string, kScreenRows> bytes_;  // the last screen's rows
-  std::string praise_;                          // row 2 of the playfield as last seen
-  std::string praise_bytes_;
+  std::string praise_;  // row 2 of the playfield as last seen
   Millis praise_since_ = 0;
   bool praise_said_ = false;
 };

@@ -28,8 +28,9 @@ void zq_page_finish(const char* farewell, int exit_code);
 // The screen reader's copy (library_access.js): a row's text (1-based), the
 // board as a table (size 0 hides it), and one announcement.
 void zq_access_row(int row, const char* text);
-void zq_access_board(int size, const int* cells, int hint, int goal);
-void zq_access_say(const char* text);
+void zq_access_board(int size, const int8_t* cells, int hint, int goal);
+// What to say, one announcement a line.
+void zq_access_say(const char* lines);
 
 // Called by the page for every keydown, with the modifiers held (each a
 // flag of its own, so the page spells no bit layout): bit 0 of the answer
@@ -109,8 +110,9 @@ void WebBackend::ShowAccess(double now) {
   if (shown_.Version() == observed_version_ && !input_.any && !(deadline && at >= *deadline))
     return;
   observed_version_ = shown_.Version();
+  const std::string said = announcer_.Observe(shown_, at, input_);
   // Only the rows that changed reach the page: a blink changes none.
-  const AccessibleRows rows = AccessibleText(shown_);
+  const AccessibleRows& rows = announcer_.Rows();
   for (size_t row = 0; row < rows.size(); ++row) {
     if (rows[row] == access_rows_[row]) continue;
     access_rows_[row] = rows[row];
@@ -124,9 +126,7 @@ void WebBackend::ShowAccess(double now) {
     else
       zq_access_board(0, nullptr, 0, 0);
   }
-  for (const std::string& said : announcer_.Observe(shown_, at, input_)) {
-    zq_access_say(said.c_str());
-  }
+  if (!said.empty()) zq_access_say(said.c_str());
   input_ = InputSeen{};
 }
 
