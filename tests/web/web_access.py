@@ -265,6 +265,11 @@ def idle_and_move(page):
     _, rows, _, _ = Tree(page).board()
     board = tuple(x for r in rows for x in r)
     before = Tree(page).said()
+    # Nothing of the hidden copy is written either while the hint blinks.
+    page.js("""window.__accessChanges = 0;
+        new MutationObserver((m) => { window.__accessChanges += m.length; })
+          .observe(document.getElementById('access'),
+                   {subtree: true, childList: true, characterData: true, attributes: true});""")
     changes = 0
     start = time.monotonic()
     while time.monotonic() - start < 10:
@@ -275,6 +280,8 @@ def idle_and_move(page):
     idle = time.monotonic() - start
     figures["announcements per minute while idle"] = changes * 60 / idle
     check("10 s of idle play change nothing in the live log (%d changes)" % changes, changes == 0)
+    written = page.js("return window.__accessChanges")
+    check("nor anything of the hidden copy (%d changes)" % written, written == 0)
     key = next(k for k in ARROWS if slide(board, k))
     page.keys(key)
     time.sleep(1.5)
