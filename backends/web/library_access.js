@@ -27,6 +27,8 @@ var ZanquiloAccess = {
                           'letters, digits and Return answer; F1 keys, F2 help. ' +
                           'The screen, the board and what happens follow.');
       canvas.tabIndex = 0;
+      // It holds the focus all game long: a ring round the screen would say nothing.
+      canvas.style.outline = 'none';
       // Out of sight but not out of the accessibility tree; its 1 pixel
       // takes no room from the screen.
       var box = a.make('div');

@@ -193,6 +193,8 @@ def play_from_the_tree(page):
     check("the game's area is an application with a label that says how to play",
           "Arrows move" in Tree.name(tree), Tree.name(tree))
     check("and it has the focus at load", page.js("return document.activeElement.id") == "screen")
+    ring = page.js("return getComputedStyle(document.getElementById('screen')).outlineStyle")
+    check("without a focus ring round the screen", ring == "none", ring)
     reader.wait_to_hear("the instructions question", lambda t: t == "Do you want instructions ?")
     reader.press("n")
     reader.wait_to_hear("the level question", lambda t: t.startswith("Level (1-8)"))
