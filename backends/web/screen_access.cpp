@@ -215,9 +215,12 @@ std::string Announcer::Observe(const TextScreen& screen, Millis now, InputSeen i
   }
 
   // The question that waits: the lowest on the screen (the one asked last).
+  // Asked on the title row of the playfield (its second row is the
+  // praise's, which may end in "?" too), inside the frame of the start screen.
   int question_row = 0;
   if (help.empty()) {
-    for (int row = 1; row <= kScreenRows; ++row)
+    const int first = width_ == 40 ? 1 : 2, last = width_ == 40 ? 1 : 23;
+    for (int row = first; row <= last; ++row)
       if (IsQuestion(rows[static_cast<size_t>(row - 1)])) question_row = row;
   }
   const std::string question =

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "core/board.h"
+#include "game/game.h"
 #include "support/harness.h"
 
 namespace zq {
@@ -361,6 +363,31 @@ TEST(Announcer, SolvingSaysThePraiseAndTheNextLevel) {
 
 // Each move said, and each chaos burst as the numbers it moved: expected
 // from the boards the game held before and after each command.
+// A praise that ends in "?" is no question: said once, whole, its letters
+// on their way never.
+TEST(Announcer, APraiseThatAsksIsSaidOnce) {
+  for (const int praise : {6, 8}) {
+    Game game({}, 5);
+    game.h.Init();
+    game.h.SetUpBoard(8);
+    // The only praise left unused: the one the game must pick.
+    for (size_t i = 1; i < game.h.g.praise_used.size(); ++i)
+      game.h.g.praise_used[i] = static_cast<int>(i) != praise;
+    game.h.backend.SetLinger(1'000'000);
+    const Millis start = game.h.backend.Now();
+    Celebrate(game.h.g, kWhite, kBlue);
+    game.h.con.Pause(100);  // the praise's frame is presented
+    std::vector<std::string> said = game.Texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "8 by 8 board");
+    said.erase(said.begin());
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_TRUE(said[0].ends_with(" ?")) << said[0];
+    EXPECT_EQ(said[0], AccessibleRow(game.h.Screen(), 2));
+    EXPECT_GT(game.h.backend.Now() - start, 2000);
+  }
+}
+
 TEST(Announcer, ChaosBurstsSaidWithTheNumbersTheyMoved) {
   Game probe;
   probe.Start('1');
