@@ -59,13 +59,15 @@ std::string Number(int n) {
   return text;
 }
 
-// The direction a number moved in, as the player's keys name it.
-const char* DirectionName(int from, int to, int size) {
-  if (to == from - size) return "up";
-  if (to == from + size) return "down";
-  if (to == from - 1 && from % size != 0) return "left";
-  if (to == from + 1 && to % size != 0) return "right";
-  return nullptr;
+// The direction a number moved in, as the player's keys name it; -1 when
+// it moved further than one cell.
+constexpr std::array<const char*, 4> kDirections = {"up", "down", "left", "right"};
+int Direction(int from, int to, int size) {
+  if (to == from - size) return 0;
+  if (to == from + size) return 1;
+  if (to == from - 1 && from % size != 0) return 2;
+  if (to == from + 1 && to % size != 0) return 3;
+  return -1;
 }
 }  // namespace
 
@@ -260,28 +262,29 @@ void Announcer::ObserveBoard(const std::optional<BoardView>& board, const std::s
     Say(out, board->goal ? "goal shown" : "board shown");
   } else if (board->cells != board_->cells) {
     // Which numbers stand somewhere else now.
-    int moved = 0, number = 0, from = 0, to = 0;
+    // Several numbers one step the same way are a slide (a click's, or
+    // keys faster than the frames); anything else is chaos.
+    int moved = 0, direction = -1;
+    bool slide = true;
+    std::string numbers;
     const int area = board->size * board->size;
     for (int cell = 0; cell < area; ++cell) {
       const int n = board->cells[static_cast<size_t>(cell)];
-      if (n != 0 && board_->cells[static_cast<size_t>(cell)] != n) {
-        ++moved;
-        number = n;
-        to = cell;
-        from = static_cast<int>(
-            std::find(board_->cells.begin(), board_->cells.end(), static_cast<int8_t>(n)) -
-            board_->cells.begin());
-      }
+      if (n == 0 || board_->cells[static_cast<size_t>(cell)] == n) continue;
+      const auto from = static_cast<int>(
+          std::find(board_->cells.begin(), board_->cells.end(), static_cast<int8_t>(n)) -
+          board_->cells.begin());
+      const int way = Direction(from, cell, board->size);
+      slide = slide && way >= 0 && (moved == 0 || way == direction);
+      direction = way;
+      numbers += (moved++ == 0 ? "" : ", ") + Number(n);
     }
     if (!computer_ && !(quiet_ && !input.any)) {
-      if (moved == 1) {
-        const char* direction = DirectionName(from, to, board->size);
-        if (last_key_ == ScanKey(kScanF6)) {  // moves that follow F6 are the computer's
-          computer_ = true;
-          Say(out, "computer playing");
-        } else if (direction != nullptr) {
-          Say(out, Number(number) + " moved " + direction);
-        }
+      if (moved == 1 && last_key_ == ScanKey(kScanF6)) {  // moves after F6 are the computer's
+        computer_ = true;
+        Say(out, "computer playing");
+      } else if (slide) {
+        Say(out, numbers + " moved " + kDirections[static_cast<size_t>(direction)]);
       } else {
         Say(out, "chaos: " + Number(moved) + " numbers moved");
       }

@@ -388,6 +388,52 @@ TEST(Announcer, APraiseThatAsksIsSaidOnce) {
   }
 }
 
+// A click two cells from the blank slides two numbers: with the click's
+// tones they are two frames, two moves; without, one frame, one slide.
+TEST(Announcer, AClickSlideIsSaidAsItsMoves) {
+  struct Case {
+    std::vector<std::string> args;
+    bool one_frame;
+  };
+  for (const Case& c : {Case{{"practice"}, false}, Case{{"practice", "nosound"}, true}}) {
+    Game probe(c.args);
+    probe.Start('1');
+    probe.Run();
+    const BoardState& board = probe.h.g.play;
+    const int16_t blank = board.CellOf(board.Area());
+    const int r = CellRow(3, blank), col = CellColumn(3, blank);
+    // Two cells away along the row if there is room, else along the column.
+    int tr = r, tc = col;
+    if (col != 2)
+      tc = col == 1 ? 3 : 1;
+    else
+      tr = r == 1 ? 3 : r == 3 ? 1 : r;
+    ASSERT_FALSE(tr == r && tc == col) << "the blank in the middle: no slide of two";
+    const int dr = (tr > r) - (tr < r), dc = (tc > col) - (tc < col);
+    const std::string way = dr < 0 ? "down" : dr > 0 ? "up" : dc < 0 ? "right" : "left";
+    auto number = [&](int row, int column) {
+      return std::to_string(board.TileAt(static_cast<int16_t>((row - 1) * 3 + column)));
+    };
+    const std::string near = number(r + dr, col + dc), far = number(tr, tc);
+
+    Game game(c.args);
+    game.Start('1');
+    game.h.backend.ClickAt(game.at + 500, Click{17 + 3 * (tc - 1), 10 + 2 * (tr - 1)});
+    game.Run();
+    std::vector<std::string> said = game.Texts();
+    ASSERT_GE(said.size(), 5u);
+    said.erase(said.begin(), said.begin() + 5);
+    // Listed in reading order when they come together.
+    const bool near_first = dr + dc > 0;
+    const std::vector<std::string> expected =
+        c.one_frame
+            ? std::vector<std::string>{(near_first ? near + ", " + far : far + ", " + near) +
+                                       " moved " + way}
+            : std::vector<std::string>{near + " moved " + way, far + " moved " + way};
+    EXPECT_EQ(said, expected);
+  }
+}
+
 TEST(Announcer, ChaosBurstsSaidWithTheNumbersTheyMoved) {
   Game probe;
   probe.Start('1');
