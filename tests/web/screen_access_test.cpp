@@ -425,11 +425,15 @@ TEST(Announcer, AClickSlideIsSaidAsItsMoves) {
     said.erase(said.begin(), said.begin() + 5);
     // Listed in reading order when they come together.
     const bool near_first = dr + dc > 0;
-    const std::vector<std::string> expected =
-        c.one_frame
-            ? std::vector<std::string>{(near_first ? near + ", " + far : far + ", " + near) +
-                                       " moved " + way}
-            : std::vector<std::string>{near + " moved " + way, far + " moved " + way};
+    const std::string moved = " moved " + way;
+    std::vector<std::string> expected = {near, far};
+    if (c.one_frame) {
+      if (!near_first) std::swap(expected[0], expected[1]);
+      expected = {expected[0].append(", ").append(expected[1]).append(moved)};
+    } else {
+      expected[0] += moved;
+      expected[1] += moved;
+    }
     EXPECT_EQ(said, expected);
   }
 }
