@@ -40,8 +40,14 @@ TEST(FixedColours, TheCubeAndTheGreyRampAsXtermHasThem) {
   EXPECT_NEAR(ContrastRatio(kVgaPalette[14], kVgaPalette[1]), 12.46, 0.01);
 }
 
+// The table the programs use is the search's result, not a copy that
+// drifted from it.
+TEST(FixedColours, TheKeptTableIsWhatTheSearchFinds) {
+  EXPECT_EQ(kFixedColoursForPc, SearchFixedColoursForPc());
+}
+
 TEST(FixedColours, EachPcColourIsAFixedColourNearestItsOwnVgaColour) {
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   std::set<uint8_t> distinct(fixed.begin(), fixed.end());
   EXPECT_EQ(distinct.size(), 16u);
   for (size_t pc = 0; pc < 16; ++pc) {
@@ -122,7 +128,7 @@ std::map<std::pair<int, int>, int> PairsTheGameShows() {
 }
 
 TEST(FixedColours, EveryPairTheGameShowsKeepsTheVgasContrastWithinTenPercent) {
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   const auto pairs = PairsTheGameShows();
   // The games ran: every colour on black and on blue (hints, fields,
   // frames, numbers, texts).

@@ -34,7 +34,7 @@ TerminalCaps Xterm8() {
 TerminalCaps Fixed256() {
   TerminalCaps caps = TerminalCaps::Xterm16();
   caps.mode = ColourMode::kFixed256;
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   for (size_t pc = 0; pc < 16; ++pc) {
     caps.fg[pc] = "38;5;" + std::to_string(fixed[pc]);
     caps.bg[pc] = "48;5;" + std::to_string(fixed[pc]);
