@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "backends/scripted/scripted_backend.h"
+#include "bench/bench_options.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "display/playfield.h"
@@ -245,17 +246,20 @@ std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
 
 int main(int argc, char** argv) {
   int boards = 200;
-  int first = 3;
-  int last = 10;
+  zq::bench::SizeRange sizes;
   int jobs = 4;
   bool wait_tables = false;
-  for (int i = 1; i < argc; ++i)
-    if (!std::strcmp(argv[i], "--wait-tables")) wait_tables = true;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--boards")) boards = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--sizes")) std::sscanf(argv[i + 1], "%d-%d", &first, &last);
-    if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
-  }
+  if (const auto end = zq::bench::ParseOptions(
+          argc, argv,
+          "usage: f6_figures [--boards 200] [--sizes 3-10] [--jobs 4] [--wait-tables]\n"
+          "  F6 on the game's own rounds, each size and goal kind in a process of its own;\n"
+          "  --wait-tables presses F6 only once the finish's tables are built.\n",
+          {{"--boards", &boards},
+           {"--sizes", &sizes},
+           {"--jobs", &jobs},
+           {"--wait-tables", &wait_tables}}))
+    return *end;
+  const int first = sizes.first, last = sizes.last;
   std::printf(
       "%d boards per row, F6 at once after each set-up, no pause between moves. Still: the "
       "longest time the board stood still in the finish (from the cycle to the first "

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backends/scripted/scripted_backend.h"
+#include "bench/bench_options.h"
 #include "console/console.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
@@ -33,8 +34,7 @@ struct Options {
   int boards = 200;
   int64_t limit = 1'000'000;
   int threads = 8;
-  int first_size = 3;
-  int last_size = 10;
+  bench::SizeRange sizes;
 };
 
 struct BoardResult {
@@ -140,25 +140,21 @@ std::string Bytes(double b) {
   return buf;
 }
 
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    const char* value = argv[i + 1];
-    if (key == "--boards") o.boards = std::atoi(value);
-    if (key == "--limit") o.limit = std::atoll(value);
-    if (key == "--threads") o.threads = std::max(1, std::atoi(value));
-    if (key == "--sizes") std::sscanf(value, "%d-%d", &o.first_size, &o.last_size);
-  }
-  return o;
-}
-
 }  // namespace
 }  // namespace zq
 
 int main(int argc, char** argv) {
   using namespace zq;
-  const Options o = Parse(argc, argv);
+  Options o;
+  if (const auto end = bench::ParseOptions(
+          argc, argv,
+          "usage: solver_table [--boards 200] [--limit 1000000] [--threads 8] [--sizes 3-10]\n"
+          "  the search on scrambled boards, headless, until solved, a cycle or the limit\n",
+          {{"--boards", &o.boards},
+           {"--limit", &o.limit},
+           {"--threads", &o.threads},
+           {"--sizes", &o.sizes}}))
+    return *end;
   // A node is 16 bytes; glibc hands out at least a 32-byte chunk for it.
   const size_t node_bytes = sizeof(QueueNode);
   void* probe = std::malloc(node_bytes);
@@ -181,7 +177,7 @@ int main(int argc, char** argv) {
   int worst_n = 0;
   int worst_board = 0;
   int64_t worst_nodes = -1;
-  for (int n = o.first_size; n <= o.last_size; ++n) {
+  for (int n = o.sizes.first; n <= o.sizes.last; ++n) {
     std::vector<BoardResult> results(static_cast<size_t>(o.boards));
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
