@@ -56,12 +56,8 @@ void TextScreen::WriteChar(uint8_t ch) {
   cell = Cell{ch, CurrentAttr()};
   ++cursor_column_;
   if (cursor_column_ > width_) {
-    cursor_column_ = 1;
-    ++cursor_row_;
-    if (cursor_row_ > kScreenRows) {
-      Scroll();
-      cursor_row_ = kScreenRows;
-    }
+    NewLine();  // the wrap at the last column is a new line
+    return;
   }
   Touch();
 }
