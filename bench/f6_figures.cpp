@@ -95,17 +95,17 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   con.SeedRandom();
   con.SetTextMode(1);
   GameState g(con);
-  g.pattern_cache = tables;
-  g.size = n;
-  g.replay_delay = 0;
-  g.layout = ComputeBoardOrigin(n);
+  g.computer.pattern_cache = tables;
+  g.round.size = n;
+  g.settings.replay_delay = 0;
+  g.round.layout = ComputeBoardOrigin(n);
   // As a round is set up: the goal, then N^4 scramble moves.
-  g.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
-  ResetBoard(g.play, n);
-  g.last_direction =
-      ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.round.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
+  ResetBoard(g.round.play, n);
+  g.round.last_direction =
+      ScrambleBoard(con, g.round.layout, g.round.play, static_cast<int32_t>(n) * n * n * n, false);
   const double prepare_before = ThreadCpuMs();
-  PrepareComputerPlay(g);  // as the round's set-up does
+  PrepareComputerPlay(g.computer, g.round.goal);  // as the round's set-up does
   const double prepare_ms = ThreadCpuMs() - prepare_before;
 
   Board b;
@@ -120,8 +120,8 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   b.total_ms = Ms(Clock::now() - start);
   b.longest_gap_ms = Ms(finish.longest_gap);
   EndSearch(search);
-  tables = g.pattern_cache;
-  b.solved = IsSolved(g.play, g.goal);
+  tables = g.computer.pattern_cache;
+  b.solved = IsSolved(g.round.play, g.round.goal);
   b.finished = search.cycle_found;
   b.moves = search.replayed_moves + finish.moves;
   b.finish_moves = finish.moves;
@@ -142,13 +142,13 @@ int64_t MovesShownAfterTheFirstRepeat(int16_t n, bool random_goal, uint64_t seed
   con.SeedRandom();
   con.SetTextMode(1);
   GameState g(con);
-  g.size = n;
-  g.replay_delay = 0;
-  g.layout = ComputeBoardOrigin(n);
-  g.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
-  ResetBoard(g.play, n);
-  g.last_direction =
-      ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.round.size = n;
+  g.settings.replay_delay = 0;
+  g.round.layout = ComputeBoardOrigin(n);
+  g.round.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
+  ResetBoard(g.round.play, n);
+  g.round.last_direction =
+      ScrambleBoard(con, g.round.layout, g.round.play, static_cast<int32_t>(n) * n * n * n, false);
   ComputerSearch search;
   BeginComputerPlay(g, search);
   std::unordered_set<std::string> seen;

@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   zq::GameState g{con};
   con.SeedRandom();
   con.SetTextMode(1);
-  g.size = 10;
-  g.replay_delay = 0;
-  g.layout = zq::ComputeBoardOrigin(g.size);
-  zq::ResetBoard(g.goal, g.size);
-  zq::ResetBoard(g.play, g.size);
-  g.last_direction = zq::ScrambleBoard(g.con, g.layout, g.play, 10'000, false);
+  g.round.size = 10;
+  g.settings.replay_delay = 0;
+  g.round.layout = zq::ComputeBoardOrigin(g.round.size);
+  zq::ResetBoard(g.round.goal, g.round.size);
+  zq::ResetBoard(g.round.play, g.round.size);
+  g.round.last_direction = zq::ScrambleBoard(g.con, g.round.layout, g.round.play, 10'000, false);
   zq::ComputerSearch search;
   zq::BeginComputerPlay(g, search);
   long done = 0;

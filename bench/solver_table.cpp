@@ -56,7 +56,7 @@ struct Snapshot {
   Direction f1, f2;
 };
 Snapshot Take(const GameState& g, const ComputerSearch& s) {
-  return {g.play, s.branch_1.board, s.branch_2.board, s.branch_1.forbidden_direction,
+  return {g.round.play, s.branch_1.board, s.branch_2.board, s.branch_1.forbidden_direction,
           s.branch_2.forbidden_direction};
 }
 bool Same(const Snapshot& a, const Snapshot& b) {
@@ -74,14 +74,14 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
   GameState g(con);
-  g.size = n;
-  g.replay_delay = 0;
+  g.round.size = n;
+  g.settings.replay_delay = 0;
   con.SetTextMode(1);
-  g.layout = ComputeBoardOrigin(g.size);
-  ResetBoard(g.goal, g.size);
-  ResetBoard(g.play, g.size);
-  g.last_direction =
-      ScrambleBoard(g.con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.round.layout = ComputeBoardOrigin(g.round.size);
+  ResetBoard(g.round.goal, g.round.size);
+  ResetBoard(g.round.play, g.round.size);
+  g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                         static_cast<int32_t>(n) * n * n * n, false);
 
   BoardResult r;
   const size_t heap_base = measure_heap ? mallinfo2().uordblks : 0;
@@ -97,7 +97,7 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   // Taken once, at the end: mallinfo2 walks every arena's free lists. For the
   // boards whose queues only grow, the end is the peak.
   if (measure_heap) r.heap_peak = static_cast<int64_t>(mallinfo2().uordblks - heap_base);
-  r.solved = search.stop_requested && IsSolved(g.play, g.goal);
+  r.solved = search.stop_requested && IsSolved(g.round.play, g.round.goal);
   r.steps = search.steps;
   r.replayed = search.replayed_moves;
   r.longest_queue = search.longest_queue;

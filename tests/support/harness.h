@@ -73,7 +73,7 @@ struct Harness : ScriptedConsole {
   // Prepares the state as start-up would, without running the start screen.
   void Init() {
     InitGame(g);
-    ReadCommandLine(g);
+    ReadCommandLine(con, g.settings);
   }
 
   // A round of size n set up and drawn as the game does it.
