@@ -93,7 +93,7 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
-  con.SetTextMode(1);
+  con.SetTextMode(TextMode::k40Columns);
   GameState g(con);
   g.computer.pattern_cache = tables;
   g.round.size = n;
@@ -140,7 +140,7 @@ int64_t MovesShownAfterTheFirstRepeat(int16_t n, bool random_goal, uint64_t seed
   backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
-  con.SetTextMode(1);
+  con.SetTextMode(TextMode::k40Columns);
   GameState g(con);
   g.round.size = n;
   g.settings.replay_delay = 0;

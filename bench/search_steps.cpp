@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   zq::Console con{backend, zq::ConsoleOptions{{}, 4242}};
   zq::GameState g{con};
   con.SeedRandom();
-  con.SetTextMode(1);
+  con.SetTextMode(zq::TextMode::k40Columns);
   g.round.size = 10;
   g.settings.replay_delay = 0;
   g.round.layout = zq::ComputeBoardOrigin(g.round.size);

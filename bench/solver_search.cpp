@@ -23,7 +23,7 @@ struct Headless {
   explicit Headless(int16_t n) {
     backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
     con.SeedRandom();
-    con.SetTextMode(1);
+    con.SetTextMode(TextMode::k40Columns);
     g.round.size = n;
     g.settings.replay_delay = 0;
     g.round.layout = ComputeBoardOrigin(g.round.size);

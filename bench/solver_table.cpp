@@ -76,7 +76,7 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   GameState g(con);
   g.round.size = n;
   g.settings.replay_delay = 0;
-  con.SetTextMode(1);
+  con.SetTextMode(TextMode::k40Columns);
   g.round.layout = ComputeBoardOrigin(g.round.size);
   ResetBoard(g.round.goal, g.round.size);
   ResetBoard(g.round.play, g.round.size);

@@ -175,7 +175,7 @@ bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
 }
 
 void ShowHelpPages(Console& con, Progress& progress, int16_t which) {
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   con.SetBackground(kBlack);
   HideCursor(con);
   DrawStartFrame(con);
@@ -191,7 +191,7 @@ void ShowHelp(GameState& g, int16_t which) {
   const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
   Wipe(con, look.fill, kBlack, kind, look.sound);
   ShowHelpPages(con, g.progress, which);
-  con.SetTextMode(1);
+  con.SetTextMode(TextMode::k40Columns);
   DrawPlayfield(con, g.round.layout, g.round.play, look, kind);
 }
 

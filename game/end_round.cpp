@@ -81,7 +81,7 @@ void EndRound(GameState& g) {
     g.progress.last_solved_level = static_cast<int16_t>(g.round.size - 2);
     if (g.round.size == 10) g.progress.quit_requested = true;
   }
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   con.SetForeground(kLightGrey);
   con.ClearScreen();
   g.progress.first_round = false;

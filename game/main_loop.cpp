@@ -75,7 +75,7 @@ void CommandLoop(GameState& g) {
 
 int RunGame(GameState& g) {
   Console& con = g.con;
-  if (con.DisplayMode() == 7) {
+  if (con.DisplayMode() == TextMode::kMonochrome) {
     con.ClearScreen();
     con.WriteText("Very sorry, Zanquilo only run on the color text mode.");
     con.NewLine();

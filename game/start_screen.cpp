@@ -48,7 +48,7 @@ void DrawStartFrame(Console& con) {
 }
 
 RoundChoice StartScreen(Console& con, Progress& progress, bool ask) {
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   con.SetForeground(kYellow);
   HideCursor(con);
   con.SetBackground(kBlack);

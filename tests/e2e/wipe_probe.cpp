@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // random source freshly seeded, so the scripted run draws the same pauses.
 void Prepare(zq::GameState& g) {
   g.con.SeedRandom();
-  g.con.SetTextMode(1);
+  g.con.SetTextMode(zq::TextMode::k40Columns);
   zq::HideCursor(g.con);
   g.progress.field_colour = 9;
   g.progress.praise_used = {};

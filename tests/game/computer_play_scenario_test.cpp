@@ -102,7 +102,7 @@ struct SearchAlone {
 struct RoundGame {
   explicit RoundGame(const Round& round) : g(rig.con) {
     rig.Endless();
-    rig.con.SetTextMode(1);
+    rig.con.SetTextMode(TextMode::k40Columns);
     g.round.size = round.play.size;
     g.round.layout = ComputeBoardOrigin(g.round.size);
     g.round.play = round.play;

@@ -66,7 +66,7 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   ComputerPlayTest() : Harness({}, 20261218) {
     backend.SetLinger(1'000'000'000);
     con.SeedRandom();
-    con.SetTextMode(1);
+    con.SetTextMode(TextMode::k40Columns);
     SetSize(3);
   }
 
@@ -172,7 +172,7 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   AtCycle SearchToTheCycle(const Cells& board, Direction last) const {
     testing::Harness probe({}, 20261218);
     probe.backend.SetLinger(1'000'000'000);
-    probe.con.SetTextMode(1);
+    probe.con.SetTextMode(TextMode::k40Columns);
     probe.g.round.size = g.round.size;
     probe.g.round.layout = g.round.layout;
     probe.g.round.goal = g.round.goal;

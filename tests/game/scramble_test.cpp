@@ -19,7 +19,7 @@ struct Twin {
       ResetBoard(h->g.round.goal, 3);
       ResetBoard(h->g.round.play, 3);
       h->g.round.layout = ComputeBoardOrigin(3);
-      h->con.SetTextMode(1);
+      h->con.SetTextMode(TextMode::k40Columns);
     }
   }
   Harness a{{"nosound"}, 11};

@@ -33,7 +33,7 @@ struct Game : testing::Harness {
   explicit Game(uint64_t seed) : Harness({}, seed) {
     backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
     con.SeedRandom();
-    con.SetTextMode(1);
+    con.SetTextMode(TextMode::k40Columns);
     g.settings.replay_delay = 0;
   }
   // A round as the game sets it up: the goal (usual or random), then the
