@@ -106,7 +106,7 @@ void DrawBoardShadow(Console& con, const BoardLayout& layout, int colour) {
 }
 
 void DrawPlayfield(Console& con, const BoardLayout& layout, const BoardState& play,
-                   const PlayfieldLook& look, int16_t kind) {
+                   const PlayfieldLook& look, WipeKind kind) {
   con.SetTextMode(TextMode::k40Columns);
   HideCursor(con);
   Wipe(con, look.fill, look.field_colour, kind, look.sound);

@@ -65,10 +65,10 @@ std::optional<PlayerCommand> ActOnExtendedKey(GameState& g, uint8_t scan) {
     case kScanLeft:
       return Move(kLeft);
     case kScanF1:
-      WithoutClicks(g.con, [&] { ShowHelp(g, 1); });
+      WithoutClicks(g.con, [&] { ShowHelp(g, HelpPages::kQuickReference); });
       return std::nullopt;
     case kScanF2:
-      WithoutClicks(g.con, [&] { ShowHelp(g, 2); });
+      WithoutClicks(g.con, [&] { ShowHelp(g, HelpPages::kRules); });
       return std::nullopt;
     case kScanF3:
       g.settings.sound_on = !g.settings.sound_on;
@@ -161,7 +161,7 @@ bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
   } while (!con.KeyWaiting());
   const uint8_t answer = Console::ToUpper(con.GetKey());
   if (answer == 'Y') {
-    Wipe(con, look.fill, kBlack, 0, look.sound);
+    Wipe(con, look.fill, kBlack, WipeKind::kRandom, look.sound);
     return true;
   }
   // Declined: the title row is painted over and the mode title not written
@@ -174,23 +174,23 @@ bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
   return false;
 }
 
-void ShowHelpPages(Console& con, Progress& progress, int16_t which) {
+void ShowHelpPages(Console& con, Progress& progress, HelpPages pages) {
   con.SetTextMode(TextMode::k80Columns);
   con.SetBackground(kBlack);
   HideCursor(con);
   DrawStartFrame(con);
-  if (which == 2)
+  if (pages == HelpPages::kRules)
     ShowRules(con, progress.marquee, progress.help_colour, "Press Return to resume the game.");
   else
     ShowQuickReference(con, progress.marquee, progress.help_colour);
 }
 
-void ShowHelp(GameState& g, int16_t which) {
+void ShowHelp(GameState& g, HelpPages pages) {
   Console& con = g.con;
   const PlayfieldLook look = LookOf(g);
-  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
+  const WipeKind kind = RandomWipeKind(con);
   Wipe(con, look.fill, kBlack, kind, look.sound);
-  ShowHelpPages(con, g.progress, which);
+  ShowHelpPages(con, g.progress, pages);
   con.SetTextMode(TextMode::k40Columns);
   DrawPlayfield(con, g.round.layout, g.round.play, look, kind);
 }

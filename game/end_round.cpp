@@ -74,7 +74,7 @@ void Celebrate(GameState& g, int letter_colour, int letter_background) {
 
 void EndRound(GameState& g) {
   Console& con = g.con;
-  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
+  const WipeKind kind = RandomWipeKind(con);
   if (IsSolved(g.round.play, g.round.goal)) {
     Celebrate(g, kWhite, kBlue);
     Wipe(con, g.progress.fill_string, kBlack, kind, g.settings.sound_on);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "presentation/help.h"
 
 namespace zq {
 
@@ -60,9 +61,9 @@ void CommandLoop(GameState& g);
 bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
                    std::string_view word);
 // Help during a round: a wipe, the pages, the playfield drawn again.
-void ShowHelp(GameState& g, int16_t which);
+void ShowHelp(GameState& g, HelpPages pages);
 // The pages alone, on the 80-column start-screen frame.
-void ShowHelpPages(Console& con, Progress& progress, int16_t which);
+void ShowHelpPages(Console& con, Progress& progress, HelpPages pages);
 
 void EndRound(GameState& g);
 // One of the first `size` praises not used yet in the run.

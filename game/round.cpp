@@ -3,6 +3,7 @@
 #include "console/screen_services.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
+#include "presentation/wipes.h"
 
 namespace zq {
 
@@ -60,7 +61,7 @@ void SetUpRound(GameState& g, const RoundChoice& choice) {
   const int32_t n = g.round.size;
   // The last scramble move is the latest move on the board on the screen.
   g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play, n * n * n * n, false);
-  DrawPlayfield(g.con, g.round.layout, g.round.play, LookOf(g), 0);
+  DrawPlayfield(g.con, g.round.layout, g.round.play, LookOf(g), WipeKind::kRandom);
   g.round.hint_blink.shown_hint_tile = g.round.goal.TileAt(1);
   g.round.gave_up = false;
   PrepareComputerPlay(g.computer, g.round.goal);

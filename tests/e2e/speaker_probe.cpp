@@ -111,7 +111,7 @@ void RunWipe(zq::Backend& backend, int kind) {
   zq::GameState g(con);
   con.SeedRandom();
   con.SetTextMode(zq::TextMode::k40Columns);
-  zq::Wipe(g.con, g.progress.fill_string, 0, static_cast<int16_t>(kind), true);
+  zq::Wipe(g.con, g.progress.fill_string, 0, static_cast<zq::WipeKind>(kind), true);
 }
 
 int Wipe(int kind) {

@@ -72,14 +72,16 @@ int main(int argc, char** argv) {
     std::function<void(zq::GameState&)> run;
   };
   std::vector<Item> items;
-  for (int16_t kind = 1; kind <= 5; ++kind)
-    items.push_back({"wipe kind " + std::to_string(kind), [kind](zq::GameState& g) {
-                       zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour, kind,
-                                g.settings.sound_on);
-                     }});
+  for (zq::WipeKind kind : zq::kWipeEffects)
+    items.push_back(
+        {"wipe kind " + std::to_string(static_cast<int>(kind)), [kind](zq::GameState& g) {
+           zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour, kind,
+                    g.settings.sound_on);
+         }});
   items.push_back({"celebration", [](zq::GameState& g) {
                      // Celebrate writes over a playfield, whose title row it clears.
-                     zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour, 1, false);
+                     zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour,
+                              zq::WipeKind::kFromCentre, false);
                      zq::Celebrate(g, 15, 1);
                    }});
 
@@ -101,13 +103,16 @@ int main(int argc, char** argv) {
         if (item.name == "celebration") {
           // Its set-up wipe is not part of the figure.
           pauses -= PauseSum(
-              [](zq::GameState& s) { zq::Wipe(s.con, s.progress.fill_string, 9, 1, false); },
+              [](zq::GameState& s) {
+                zq::Wipe(s.con, s.progress.fill_string, 9, zq::WipeKind::kFromCentre, false);
+              },
               sound);
         }
         Prepare(g);
         con.Present();
         if (item.name == "celebration") {
-          zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour, 1, false);
+          zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour,
+                   zq::WipeKind::kFromCentre, false);
           con.Present();
         }
         Settle();
