@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     std::function<void(zq::GameState&)> run;
   };
   std::vector<Item> items;
+  items.reserve(zq::kWipeEffects.size() + 1);  // the five and the celebration
   for (zq::WipeKind kind : zq::kWipeEffects)
     items.push_back(
         {"wipe kind " + std::to_string(static_cast<int>(kind)), [kind](zq::GameState& g) {
