@@ -215,5 +215,46 @@ TEST_F(Commands, HelpKeysRebuildThePlayfieldAndAreNotMoves) {
   EXPECT_EQ(s.At(20, 12).ch, 0xDB);  // and the blank
 }
 
+// F1 and F2 each show their own pages, and neither the other's; both end
+// with the prompt to resume the game, never the start screen's to play it.
+struct HelpCase {
+  const char* name;
+  uint8_t scan;
+  int pages;
+  const char* heading;        // row 2, from column 3
+  const char* other_heading;  // the other key's
+};
+
+class HelpKeys : public Commands, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpKeys, ShowTheirOwnPages) {
+  const HelpCase& c = GetParam();
+  h.backend.RecordFrames(true);
+  Keys().Extended(c.scan, 100);
+  for (int i = 0; i < c.pages; ++i) Keys().Key(kKeyReturn, 500);
+  EXPECT_FALSE(Read());  // back to waiting for a command
+  bool own = false, other = false, resume = false, play = false;
+  for (const Frame& f : h.backend.Frames()) {
+    if (f.screen.Width() != 80) continue;
+    const std::string heading = f.screen.RowText(2).substr(2);
+    const std::string prompt = f.screen.RowText(23).substr(2);
+    own = own || heading.starts_with(c.heading);
+    other = other || heading.starts_with(c.other_heading);
+    resume = resume || prompt.starts_with("Press Return to resume the game.");
+    play = play || prompt.starts_with("Press Return to play the game.");
+  }
+  EXPECT_TRUE(own);
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(resume);
+  EXPECT_FALSE(play);
+  EXPECT_EQ(h.Screen().Width(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HelpKeys,
+    ::testing::Values(HelpCase{"F1", kScanF1, 1, "Quick Reference", "The rules of the game"},
+                      HelpCase{"F2", kScanF2, 9, "The rules of the game", "Quick Reference"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace zq
