@@ -24,7 +24,9 @@ Parsed Parse(std::vector<std::string> words) {
   for (std::string& w : words) argv.push_back(w.data());
   Parsed p;
   p.end = ParseOptions(static_cast<int>(argv.size()), argv.data(), "usage\n",
-                       {{"--boards", &p.boards}, {"--limit", &p.limit}, {"--sizes", &p.sizes},
+                       {{"--boards", &p.boards},
+                        {"--limit", &p.limit},
+                        {"--sizes", &p.sizes},
                         {"--wait-tables", &p.wait}});
   return p;
 }
