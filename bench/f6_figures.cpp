@@ -88,22 +88,32 @@ class SteadyBackend : public ScriptedBackend {
   Millis Now() override { return SteadyMillis(); }
 };
 
-Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<PatternCache>& tables) {
-  SteadyBackend backend;
-  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
-  Console con(backend, ConsoleOptions{{}, seed});
-  con.SeedRandom();
-  con.SetTextMode(TextMode::k40Columns);
-  GameState g(con);
-  g.computer.pattern_cache = tables;
+// As a round is set up: the goal, then N^4 scramble moves; no pause
+// between the computer's moves.
+void SetUpAsARound(GameState& g, int16_t n, bool random_goal) {
   g.round.size = n;
   g.settings.replay_delay = 0;
   g.round.layout = ComputeBoardOrigin(n);
-  // As a round is set up: the goal, then N^4 scramble moves.
-  g.round.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
+  g.round.goal = MakeGoal(g.con, n, random_goal ? 'R' : 'U');
   ResetBoard(g.round.play, n);
-  g.round.last_direction =
-      ScrambleBoard(con, g.round.layout, g.round.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                         static_cast<int32_t>(n) * n * n * n, false);
+}
+
+// A console on a back end that never ends the run, seeded.
+void StartConsole(ScriptedBackend& backend, Console& con) {
+  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
+  con.SeedRandom();
+  con.SetTextMode(TextMode::k40Columns);
+}
+
+Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<PatternCache>& tables) {
+  SteadyBackend backend;
+  Console con(backend, ConsoleOptions{{}, seed});
+  StartConsole(backend, con);
+  GameState g(con);
+  g.computer.pattern_cache = tables;
+  SetUpAsARound(g, n, random_goal);
   const double prepare_before = ThreadCpuMs();
   PrepareComputerPlay(g.computer, g.round.goal);  // as the round's set-up does
   const double prepare_ms = ThreadCpuMs() - prepare_before;
@@ -137,18 +147,10 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
 // round again, when it could no longer reach the goal.
 int64_t MovesShownAfterTheFirstRepeat(int16_t n, bool random_goal, uint64_t seed) {
   ScriptedBackend backend;
-  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
-  con.SeedRandom();
-  con.SetTextMode(TextMode::k40Columns);
+  StartConsole(backend, con);
   GameState g(con);
-  g.round.size = n;
-  g.settings.replay_delay = 0;
-  g.round.layout = ComputeBoardOrigin(n);
-  g.round.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
-  ResetBoard(g.round.play, n);
-  g.round.last_direction =
-      ScrambleBoard(con, g.round.layout, g.round.play, static_cast<int32_t>(n) * n * n * n, false);
+  SetUpAsARound(g, n, random_goal);
   ComputerSearch search;
   BeginComputerPlay(g, search);
   std::unordered_set<std::string> seen;
