@@ -498,10 +498,13 @@ CACHED = """return caches.open(arguments[0]).then(async (cache) => {
 
 
 def served(requests):
-    """How many times each file was sent: {file: count}, the folder's
-    address and any query string counted as the page."""
+    """How many times each file was sent in full: {file: count}, the
+    folder's address and any query string counted as the page (a 304, the
+    browser checking its copy, sends none)."""
     counts = collections.Counter()
     for r in requests:
+        if r["status"] != 200:
+            continue
         path = r["path"].split("?", 1)[0].lstrip("/") or "index.html"
         counts[path] += 1
     return counts
