@@ -578,7 +578,7 @@ def service_worker(page):
         worker = f.read()
     with open(os.path.join(page.folder, "sw.js"), "w") as f:
         f.write(worker.replace("zanquilo-" + build, "zanquilo-new" + build[3:]).replace(
-            hashlib.sha256(html).hexdigest(), hashlib.sha256(new_html).hexdigest()))
+            "'%s'" % hashlib.sha256(html).hexdigest()[:16], "'%s'" % hashlib.sha256(new_html).hexdigest()[:16]))
     page.open("?seed=7")
     title = page.wait_for("the new build on the page", lambda: page.js(
         "return document.title.indexOf('new build') >= 0 && caches.keys().then(k => k.join(' '))"), timeout=20)
