@@ -137,8 +137,9 @@ def first_visit(folder, work, compress):
             "return !!navigator.serviceWorker.controller"), timeout=60)
         counts = web_touch.served(page.requests)
         sent = sum(r["bytes"] for r in page.requests)
+        files = ", ".join("%s %d" % (f, n) for f, n in sorted(counts.items()))
         print("first visit, %s: %d requests, %.1f KB sent; each file sent in full: %s" % (
-            "gzip server" if compress else "plain server", len(page.requests), sent / 1000, ", ".join("%s %d" % (f, n) for f, n in sorted(counts.items()))))
+            "gzip server" if compress else "plain server", len(page.requests), sent / 1000, files))
     finally:
         page.stop()
 

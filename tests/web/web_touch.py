@@ -3,8 +3,10 @@ touch events (the DevTools protocol's Input.dispatchTouchEvent): a whole
 game by touch alone, from the start screen and the level dialog on the key
 bar to a 3 x 3 board played to the goal with taps and swipes, the
 celebration, the next level's question and quitting with the farewell; the
-screen's size on phones, a tablet and desktops; the page offline from its
-service worker, and a new build taking the old one's place.
+screen's size on phones, a tablet and desktops; the layout on phones and
+tablets both ways up, played at each size; a first visit fetching each file
+once, the page offline from its service worker, and a new build taking the
+old one's place.
   usage: web_touch.py WEB_DIR WORK_DIR
 """
 import collections
@@ -388,6 +390,12 @@ def layout_checks(m):
     return faults
 
 
+# The keys and taps the page has given the game so far: how many, and when
+# the last of each was handled (the rings keep only the last 256).
+TAKEN = """const last = (ring) => ring.length ? ring[ring.length - 1].handled : null;
+return [zanquilo.keys.length, last(zanquilo.keys), zanquilo.taps.length, last(zanquilo.taps)];"""
+
+
 def bar_gap(page):
     """A point of the bar between its first two keys, or None."""
     return page.js("""const [a, b] = document.querySelectorAll('#bar button');
@@ -414,9 +422,10 @@ def tap_away(page, m):
 def layout_matrix(page):
     """Every phone and tablet both ways up: each key of the bar shown, at
     least 44 x 44, nothing overlapping, the screen as large as its room,
-    no empty band across a portrait display; then the game played there:
-    a tap moves a number, the bar's F5 shows the goal, a tap on the help
-    line does nothing and one beside the screen answers."""
+    no empty band across a portrait display; then the game played there,
+    turned mid-game: a tap moves a number, the bar's F5 shows the goal,
+    taps and swipes on the help line and between the keys do nothing, and
+    a tap beside the screen answers."""
     emulate(page, *MATRIX[0], True)
     page.open("?seed=5&practice")
     screen_has(page, 80, "Do you want instructions ?")
@@ -460,7 +469,7 @@ def layout_matrix(page):
         page.wait_for("the goal", lambda: board(page.read(40)) == GOAL, timeout=5)
         # Taps and swipes off the game's area: the help line, the bar's gaps.
         # Any of them would end the goal's view as a key or count as a tap.
-        before = page.js("return [zanquilo.keys.length, zanquilo.taps.length]")
+        before = page.js(TAKEN)
         help = m["help"]
         x, y = (help[0] + help[2]) / 2, (help[1] + help[3]) / 2
         tap(page, x, y)
@@ -469,7 +478,7 @@ def layout_matrix(page):
         if gap:
             tap(page, *gap)
             swipe(page, gap[0], gap[1], 0, 40)
-        after = page.js("return [zanquilo.keys.length, zanquilo.taps.length]")
+        after = page.js(TAKEN)
         check("%s: the bar's F5 shows the goal; taps and swipes on the help line%s do nothing" % (
             name, " and between the keys" if gap else ""),
             after == before and board(page.read(40)) == GOAL, "%s -> %s, gap %s" % (before, after, gap))
@@ -576,9 +585,10 @@ def service_worker(page):
         f.write(new_html)
     with open(os.path.join(page.folder, "sw.js")) as f:
         worker = f.read()
+    old_hash, new_hash = ("'%s'" % hashlib.sha256(h).hexdigest()[:16] for h in (html, new_html))
+    check("the worker names the page's hash", old_hash in worker, old_hash)
     with open(os.path.join(page.folder, "sw.js"), "w") as f:
-        f.write(worker.replace("zanquilo-" + build, "zanquilo-new" + build[3:]).replace(
-            "'%s'" % hashlib.sha256(html).hexdigest()[:16], "'%s'" % hashlib.sha256(new_html).hexdigest()[:16]))
+        f.write(worker.replace("zanquilo-" + build, "zanquilo-new" + build[3:]).replace(old_hash, new_hash))
     page.open("?seed=7")
     title = page.wait_for("the new build on the page", lambda: page.js(
         "return document.title.indexOf('new build') >= 0 && caches.keys().then(k => k.join(' '))"), timeout=20)
