@@ -384,6 +384,16 @@ def layout_checks(m):
     figures = layout_figures(m)
     if figures["room"] < 0.97:
         faults.append("the screen fills %.1f %% of its room" % (100 * figures["room"]))
+    # Where the screen could be larger, the keys are at their smallest: no
+    # taller than 48 px under a screen the height holds back, no wider than
+    # 50 px beside a screen the width holds back.
+    s, (room_w, room_h) = m["screen"], screen_room(m)
+    keys = [b for _, b in m["keys"] if b]
+    if keys and m["bar"][1] >= s[3] - 0.5:
+        if s[2] - s[0] < 0.97 * room_w and max(b[3] - b[1] for b in keys) > 48:
+            faults.append("keys taller than they need under a screen the height holds back")
+    elif keys and s[3] - s[1] < 0.97 * room_h and min(b[2] - b[0] for b in keys) > 50:
+        faults.append("keys wider than they need beside a screen the width holds back")
     sharp = {"store": m["store"], "canvas": [m["screen"][2] - m["screen"][0]], "ratio": m["ratio"]}
     if not crisp(sharp):
         faults.append("not crisp: %s" % sharp)
