@@ -143,7 +143,7 @@ TEST(AccessibleText, RowsReadAsTheirWordsAndNumbers) {
   };
   for (const Case& c : cases) {
     TextScreen screen;
-    screen.SetMode(3);
+    screen.SetMode(TextMode::k80Columns);
     for (size_t i = 0; i < c.bytes.size(); ++i)
       screen.PutCell(static_cast<int>(80 * 4 + i), Cell{static_cast<uint8_t>(c.bytes[i]), 7});
     EXPECT_EQ(AccessibleRow(screen, 5), c.text) << c.bytes;
@@ -161,7 +161,7 @@ TEST(AccessibleBoard, TheTableHoldsTheBoardOfEverySize) {
     EXPECT_EQ(board->size, n);
     EXPECT_FALSE(board->goal);
     for (int16_t cell = 1; cell <= n * n; ++cell) {
-      const int tile = h.g.play.TileAt(cell);
+      const int tile = h.g.round.play.TileAt(cell);
       EXPECT_EQ(board->cells[static_cast<size_t>(cell - 1)], tile == n * n ? 0 : tile) << n;
     }
   }
@@ -196,7 +196,7 @@ TEST(AccessibleBoard, NoTableWithoutAWholePlayfield) {
     EXPECT_FALSE(ReadBoard(screen)) << c.what;
   }
   TextScreen start;
-  start.SetMode(3);
+  start.SetMode(TextMode::k80Columns);
   EXPECT_FALSE(ReadBoard(start));
 }
 
@@ -223,7 +223,7 @@ TEST(AccessibleBoard, TheHintAndTheGoalView) {
     hint_seen += alone->hint != 0;
     hint_unseen += alone->hint == 0 && hint_seen > 0;
     if (hint_seen > 0) {
-      EXPECT_EQ(last->hint, game.h.g.hint_tile);  // the board stands still here
+      EXPECT_EQ(last->hint, game.h.g.round.hint_tile);  // the board stands still here
       hint_kept += last->hint != 0;
     }
   }
@@ -237,7 +237,7 @@ TEST(Announcer, TheStartQuestionsAMoveAndNothingWhileIdle) {
   game.Start('1');
   // The first legal move of the four.
   game.Run();
-  const BoardState board = game.h.g.play;
+  const BoardState board = game.h.g.round.play;
   uint8_t scan = kScanUp;
   Direction direction = kUp;
   for (const auto& [d, s] : {std::pair{kUp, kScanUp}, {kDown, kScanDown}, {kLeft, kScanLeft}}) {
@@ -333,7 +333,7 @@ TEST(Announcer, SolvingSaysThePraiseAndTheNextLevel) {
     Game probe({"practice"}, seed);
     probe.Start('1');
     probe.Run();
-    const std::vector<uint8_t> path = ShortestPath(probe.h.g.play, probe.h.g.goal);
+    const std::vector<uint8_t> path = ShortestPath(probe.h.g.round.play, probe.h.g.round.goal);
 
     Game game({"practice"}, seed);
     game.Start('1');
@@ -371,8 +371,8 @@ TEST(Announcer, APraiseThatAsksIsSaidOnce) {
     game.h.Init();
     game.h.SetUpBoard(8);
     // The only praise left unused: the one the game must pick.
-    for (size_t i = 1; i < game.h.g.praise_used.size(); ++i)
-      game.h.g.praise_used[i] = static_cast<int>(i) != praise;
+    for (size_t i = 1; i < game.h.g.progress.praise_used.size(); ++i)
+      game.h.g.progress.praise_used[i] = static_cast<int>(i) != praise;
     game.h.backend.SetLinger(1'000'000);
     const Millis start = game.h.backend.Now();
     Celebrate(game.h.g, kWhite, kBlue);
@@ -399,7 +399,7 @@ TEST(Announcer, AClickSlideIsSaidAsItsMoves) {
     Game probe(c.args);
     probe.Start('1');
     probe.Run();
-    const BoardState& board = probe.h.g.play;
+    const BoardState& board = probe.h.g.round.play;
     const int16_t blank = board.CellOf(board.Area());
     const int r = CellRow(3, blank), col = CellColumn(3, blank);
     // Two cells away along the row if there is room, else along the column.
@@ -452,7 +452,7 @@ TEST(Announcer, ChaosBurstsSaidWithTheNumbersTheyMoved) {
     directions.push_back(i % 2 ? kDown : kUp);
   }
   std::vector<BoardState> boards;
-  game.h.g.after_command = [&](const GameState& g) { boards.push_back(g.play); };
+  game.h.g.after_command = [&](const GameState& g) { boards.push_back(g.round.play); };
   game.Run();
   ASSERT_EQ(boards.size(), directions.size());
 
@@ -471,7 +471,7 @@ TEST(Announcer, ChaosBurstsSaidWithTheNumbersTheyMoved) {
                                        "Is everything OK (y/n)?", "3 by 3 board"};
   int bursts = 0;
   for (size_t i = 0; i < boards.size(); ++i) {
-    const BoardState before = i == 0 ? probe.h.g.play : boards[i - 1];
+    const BoardState before = i == 0 ? probe.h.g.round.play : boards[i - 1];
     if (!IsLegalMove(before, directions[i])) {
       EXPECT_TRUE(BoardsEqual(before, boards[i]));
       continue;
