@@ -17,7 +17,7 @@ SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./b
 SCRIPTS     = $(shell git ls-files '*.sh' '*.bash' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.sh' -o -name '*.bash' \) -print)
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan build-fuzz build-tsan web \
-        play play-window play-web test unit e2e fuzz tsan tidy format format-check shellcheck install \
+        play play-web test unit e2e fuzz tsan tidy format format-check shellcheck install \
         uninstall bench clean
 
 all: build
@@ -82,8 +82,9 @@ play-web: web
 play: programs
 	@$(BUILD)/zanquilo $(ARGS)
 
-play-window: programs
-	@$(BUILD)/zanquilo-window $(ARGS)
+# play-window, and so for every program but the page: zanquilo-<name>.
+play-%: programs
+	@$(BUILD)/zanquilo-$* $(ARGS)
 
 format:
 	@clang-format -i $(SOURCES)
