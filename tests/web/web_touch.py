@@ -15,14 +15,12 @@ import sys
 
 from selenium.webdriver.common.keys import Keys
 
+import key_bar_check
 import webpage
 import web_play
 from web_play import board, blank_of, check, moved_from, number_cell, read_board, MOVES
 
 PHONE = (390, 844, 3)
-# Every key the game can take, as the bar's buttons name them.
-BAR_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "y", "n", "u", "r", "Enter", "Escape",
-            "F1", "F2", "F3", "F4", "F5", "F6", "F9", "+", "-"]
 GOAL = [1, 2, 3, 4, 5, 6, 7, 8, 0]
 # A swipe's way for each arrow: the way the number beside the blank travels.
 SWIPES = {Keys.ARROW_UP: (0, -1), Keys.ARROW_DOWN: (0, 1), Keys.ARROW_LEFT: (-1, 0),
@@ -106,7 +104,14 @@ def whole_game(page):
     emulate(page, *PHONE, True)
     page.open("?seed=3&practice")
     screen_has(page, 80, "Do you want instructions ?")
-    boxes = {k: key_box(page, k) for k in BAR_KEYS}
+    # The bar's keys as the page has them; key_bar_check.py holds them to
+    # every key the game reads.
+    with open(os.path.join(page.folder, "index.html"), encoding="utf-8") as f:
+        bar_keys = key_bar_check.bar_keys(f.read())
+    shown_keys = page.js("return [...document.querySelectorAll('#bar button')].map(b => b.dataset.key)")
+    check("the bar has the page's %d keys" % len(bar_keys), bar_keys and shown_keys == bar_keys,
+          str(shown_keys))
+    boxes = {k: key_box(page, k) for k in bar_keys}
     check("the key bar shows on a phone with every key the game takes",
           all(boxes.values()), str([k for k, b in boxes.items() if not b]))
     small = [k for k, b in boxes.items() if b and (b[2] < 44 or b[3] < 44)]
