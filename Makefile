@@ -70,10 +70,12 @@ tsan: build-tsan
 	  $(TSAN_BUILD)/tests/audio_tests --gtest_brief=1 && $(TSAN_BUILD)/tests/sdl_tests --gtest_brief=1
 
 # The page (index.html, zanquilo.js, zanquilo.wasm, the manifest, the icons
-# and the service worker) for any static web server.
-web: web-deps
+# and the service worker) for any static web server. Its icons are drawn by
+# the native build's icon tool, built first.
+web: deps web-deps
+	@scripts/build.sh $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DZQ_WERROR=ON -- zanquilo-render-icons
 	@scripts/build.sh --emscripten $(WASM_BUILD) $(JOBS) -DZQ_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
-	  -DZQ_WEB_OUTPUT=$(abspath $(WEB))
+	  -DZQ_WEB_OUTPUT=$(abspath $(WEB)) -DZQ_ICON_TOOL=$(abspath $(BUILD))/share/zanquilo-render-icons
 
 play-web: web
 	@echo "Zanquilo: http://127.0.0.1:$(WEB_PORT)/ (add ?nosound&practice for the parameters; Ctrl+C stops)"
