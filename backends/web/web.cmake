@@ -1,6 +1,8 @@
 # The browser build (emscripten): the game and its console, the web back end,
 # and the page, into one folder to put on any static web server.
-#   emcmake cmake -S . -B build/wasm -DZQ_WEB_OUTPUT=build/web && cmake --build build/wasm
+#   cmake --build build --target zanquilo-render-icons   (the native icon tool, first)
+#   emcmake cmake -S . -B build/wasm -DZQ_WEB_OUTPUT=build/web \
+#     -DZQ_ICON_TOOL=$PWD/build/share/zanquilo-render-icons && cmake --build build/wasm
 # Debian's emscripten has no ports (SDL2, zlib): the page draws and sounds
 # through the browser itself, and the font is built into the module.
 
