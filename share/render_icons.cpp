@@ -146,12 +146,17 @@ int main(int argc, char** argv) {
   const zq::GlyphAtlas atlas(*font);
   const std::string dir = argv[first + 1];
   for (const int size : sizes) {
-    const std::string name = std::to_string(size) + ".png";
+    // DIR/<kind>-SIZE.png
+    const auto path = [&](const char* kind) {
+      std::string out = dir;
+      out.append("/").append(kind).append("-").append(std::to_string(size)).append(".png");
+      return out;
+    };
     if (page) {
-      if (!WriteIcon(zq::PlainIcon(atlas, size), dir + "/icon-" + name) ||
-          !WriteIcon(zq::MaskableIcon(atlas, size), dir + "/icon-maskable-" + name))
+      if (!WriteIcon(zq::PlainIcon(atlas, size), path("icon")) ||
+          !WriteIcon(zq::MaskableIcon(atlas, size), path("icon-maskable")))
         return 1;
-    } else if (!WriteIcon(zq::PlainIcon(atlas, size), dir + "/zanquilo-" + name)) {
+    } else if (!WriteIcon(zq::PlainIcon(atlas, size), path("zanquilo"))) {
       return 1;
     }
   }
