@@ -204,24 +204,23 @@ Codes PageCodes(const Press& p) {
   return codes;
 }
 
-// Every back end's mapping, by name. A back end is one entry here: the rows
-// name back ends only where a platform cannot give the PC's key.
+// Every back end's mapping, by name. A back end is one entry here (no
+// mapping where this build leaves it out): the rows name back ends only
+// where a platform cannot give the PC's key.
 struct BackEnd {
   std::string_view name;
   Codes (*codes)(const Press&);
 };
-const std::vector<BackEnd>& BackEnds() {
-  static const std::vector<BackEnd> back_ends = {
-      {"terminal", TerminalCodes},
 #ifdef ZQ_HAVE_SDL
-      {"window", WindowCodes},
+constexpr auto kWindowCodes = WindowCodes;
+#else
+constexpr Codes (*kWindowCodes)(const Press&) = nullptr;
 #endif
-      {"page", PageCodes},
-  };
-  return back_ends;
-}
-// The back ends a row may name, whether this build has them or not.
-constexpr std::string_view kBackEndNames[] = {"terminal", "window", "page"};
+constexpr BackEnd kBackEnds[] = {
+    {"terminal", TerminalCodes},
+    {"window", kWindowCodes},
+    {"page", PageCodes},
+};
 
 struct Row {
   std::string what;
@@ -291,9 +290,13 @@ bool Names(std::span<const std::string_view> names, std::string_view name) {
 TEST(KeyConformance, EveryBackEndGivesTheGameTheSameCodes) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.what);
-    for (const std::string_view name : row.only)
-      EXPECT_TRUE(Names(kBackEndNames, name)) << "no back end called " << name;
-    for (const BackEnd& back_end : BackEnds()) {
+    for (const std::string_view name : row.only) {
+      EXPECT_TRUE(std::any_of(std::begin(kBackEnds), std::end(kBackEnds),
+                              [&](const BackEnd& b) { return b.name == name; }))
+          << "no back end called " << name;
+    }
+    for (const BackEnd& back_end : kBackEnds) {
+      if (back_end.codes == nullptr) continue;  // not in this build
       if (!row.only.empty() && !Names(row.only, back_end.name)) continue;
       EXPECT_EQ(back_end.codes(row.press), row.codes) << back_end.name;
     }
