@@ -17,7 +17,7 @@ SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./b
 SCRIPTS     = $(shell git ls-files '*.sh' '*.bash' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.sh' -o -name '*.bash' \) -print)
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan build-fuzz build-tsan web \
-        play play-web test unit e2e fuzz tsan tidy format format-check shellcheck install \
+        play play-web test unit e2e fuzz tsan tidy format format-check shellcheck commits install \
         uninstall bench clean
 
 all: build
@@ -109,7 +109,10 @@ unit: build
 e2e: build web
 	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure
 
-test: test-deps format-check shellcheck
+commits:
+	@scripts/check-commits.sh
+
+test: test-deps format-check shellcheck commits
 	@$(MAKE) --no-print-directory build build-asan build-fuzz build-tsan web
 	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure

@@ -36,8 +36,9 @@ zq::Image RenderPlayfield(const zq::GlyphAtlas& atlas, const zq::BoardState& boa
   backend.SetLinger(1'000'000'000);  // the wipe's pauses are virtual time
   zq::Console con(backend, zq::ConsoleOptions{{}, 1});
   const zq::PlayfieldLook look{"\xDB", 9, false, false};
-  // Wipe kind 1: any would do, the screen after it is the same.
-  zq::DrawPlayfield(con, zq::ComputeBoardOrigin(board.size), board, look, 1);
+  // Any wipe would do: the screen after it is the same.
+  zq::DrawPlayfield(con, zq::ComputeBoardOrigin(board.size), board, look,
+                    zq::WipeKind::kFromCentre);
   zq::Image image{zq::kRasterWidth, zq::kRasterHeight, {}};
   image.pixels.resize(static_cast<size_t>(image.width * image.height));
   zq::RasterizeScreen(con.Screen(), atlas, false, image.pixels);

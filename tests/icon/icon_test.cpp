@@ -57,7 +57,7 @@ TEST(IconScreen, IsThePlayfieldOfTheSolvedThreeByThreeBoard) {
   BoardState board;
   ResetBoard(board, 3);
   DrawPlayfield(con, ComputeBoardOrigin(board.size), board,
-                PlayfieldLook{"\xDB", kIconFieldColour, false, false}, 1);
+                PlayfieldLook{"\xDB", kIconFieldColour, false, false}, WipeKind::kFromCentre);
   const TextScreen icon = IconScreen();
   ASSERT_EQ(icon.Width(), con.Screen().Width());
   // The board, its shadow and a ring of field around them.

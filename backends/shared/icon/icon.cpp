@@ -50,7 +50,7 @@ Image BoardPixels(const Image& screen) {
 
 TextScreen IconScreen() {
   TextScreen screen;
-  screen.SetMode(1);
+  screen.SetMode(TextMode::k40Columns);
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= screen.Width(); ++column)
       Put(screen, column, row, kBlock, kIconFieldColour);
