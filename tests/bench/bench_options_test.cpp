@@ -21,6 +21,7 @@ struct Parsed {
 Parsed Parse(std::vector<std::string> words) {
   words.insert(words.begin(), "figures");
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (std::string& w : words) argv.push_back(w.data());
   Parsed p;
   p.end = ParseOptions(static_cast<int>(argv.size()), argv.data(), "usage\n",

@@ -18,14 +18,17 @@ import sys
 
 from selenium.webdriver.common.keys import Keys
 
+import key_bar_check
 import webpage
 import web_play
 from web_play import board, blank_of, check, moved_from, number_cell, read_board, MOVES
 
 PHONE = (390, 844, 3)
-# Every key the game can take, as the bar's buttons name them.
-BAR_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "y", "n", "u", "r", "Enter", "Escape",
-            "F1", "F2", "F3", "F4", "F5", "F6", "F9", "+", "-"]
+# Every key of the page's key bar, as its buttons name them in the source;
+# key_bar_check.py holds them to every key the game reads.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "backends", "web",
+                       "index.html"), encoding="utf-8") as _page:
+    BAR_KEYS = key_bar_check.bar_keys(_page.read())
 GOAL = [1, 2, 3, 4, 5, 6, 7, 8, 0]
 # A swipe's way for each arrow: the way the number beside the blank travels.
 SWIPES = {Keys.ARROW_UP: (0, -1), Keys.ARROW_DOWN: (0, 1), Keys.ARROW_LEFT: (-1, 0),
@@ -109,6 +112,9 @@ def whole_game(page):
     emulate(page, *PHONE, True)
     page.open("?seed=3&practice")
     screen_has(page, 80, "Do you want instructions ?")
+    shown_keys = page.js("return [...document.querySelectorAll('#bar button')].map(b => b.dataset.key)")
+    check("the bar has the page's %d keys" % len(BAR_KEYS), BAR_KEYS and shown_keys == BAR_KEYS,
+          str(shown_keys))
     boxes = {k: key_box(page, k) for k in BAR_KEYS}
     check("the key bar shows on a phone with every key the game takes",
           all(boxes.values()), str([k for k, b in boxes.items() if not b]))
@@ -533,7 +539,7 @@ def first_visit(page, cache):
     """A first visit fetches each file once: the worker keeps what the page
     loaded rather than fetching it again; and keeps this build's bytes."""
     files = ["index.html", "zanquilo.js", "zanquilo.wasm", "manifest.webmanifest", "icon-192.png",
-             "icon-512.png"]
+             "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png"]
     kept = page.js(CACHED, cache)
     counts = served(page.requests)
     twice = {f: n for f, n in counts.items() if n > 1}
@@ -571,16 +577,38 @@ def service_worker(page):
     check("the manifest: the name, standalone, the game's colours", manifest["name"] == "Zanquilo" and
           manifest["display"] == "standalone" and manifest["theme_color"] == "#0000aa" and
           manifest["background_color"] == "#000000", str(manifest))
+    # Each icon as the browser loads it: its size, its corner's colour, and
+    # the box [left, top, right, bottom) of the pixels not of that colour.
     icons = page.js("""return Promise.all(arguments[0].map(i => new Promise(done => {
         const img = new Image(); img.onload = () => {
           const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
           const g = c.getContext('2d'); g.drawImage(img, 0, 0);
-          const p = g.getImageData(0, 0, 1, 1).data;
-          done([i.sizes, img.width + 'x' + img.height, (p[0] << 16) | (p[1] << 8) | p[2]]); };
-        img.onerror = () => done([i.sizes, null, null]); img.src = i.src; })))""", manifest["icons"])
-    check("its icons at 192 and 512 pixels, offline too, on the playfield's light blue",
-          [i[:2] for i in icons] == [["192x192", "192x192"], ["512x512", "512x512"]] and
+          const d = g.getImageData(0, 0, img.width, img.height).data;
+          const rgb = k => (d[k] << 16) | (d[k + 1] << 8) | d[k + 2];
+          const box = [img.width, img.height, 0, 0];
+          for (let y = 0; y < img.height; ++y) for (let x = 0; x < img.width; ++x) {
+            if (rgb(4 * (y * img.width + x)) === rgb(0)) continue;
+            box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y);
+            box[2] = Math.max(box[2], x + 1); box[3] = Math.max(box[3], y + 1); }
+          done([i.sizes, img.width + 'x' + img.height, rgb(0), i.purpose || 'any', box]); };
+        img.onerror = () => done([i.sizes, null, null, i.purpose || 'any', null]); img.src = i.src; })))""",
+        manifest["icons"])
+    sizes = [["192x192", "192x192"], ["512x512", "512x512"]]
+    check("its icons at 192 and 512 pixels, plain and maskable, offline too, on the playfield's light blue",
+          [i[:2] for i in icons if i[3] == "any"] == sizes and
+          [i[:2] for i in icons if i[3] == "maskable"] == sizes and
           all(i[2] == webpage.PALETTE[webpage.LIGHT_BLUE] for i in icons), str(icons))
+    # A launcher may cut a maskable icon to any shape holding the central
+    # circle of 80 % of its side: the board's box lies inside it.
+    for size_text, _, _, purpose, box in icons:
+        side = int(size_text.split("x")[0])
+        corners = [(x, y) for x in box[0::2] for y in box[1::2]] if box else []
+        farthest = max((((x - side / 2) ** 2 + (y - side / 2) ** 2) ** 0.5 for x, y in corners),
+                       default=0)
+        if purpose == "maskable":
+            check("the maskable %s icon's board inside the safe circle (%.1f of %.1f pixels from "
+                  "the centre)" % (size_text, farthest, 0.4 * side), 0.3 * side <= farthest <= 0.4 * side,
+                  str(box))
     page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
         "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
@@ -609,7 +637,7 @@ def service_worker(page):
 def main():
     folder, work = sys.argv[1], sys.argv[2]
     for name in ("index.html", "zanquilo.js", "zanquilo.wasm", "sw.js", "manifest.webmanifest",
-                 "icon-192.png", "icon-512.png"):
+                 "icon-192.png", "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png"):
         if not os.path.isfile(os.path.join(folder, name)):
             print("missing %s in %s: build the page with make web" % (name, folder))
             return 1
