@@ -26,9 +26,11 @@ add_custom_command(
 # (without the file reader: the font is built in).
 zq_layer_library(raster USES console EXCLUDE psf_font_file.cpp)
 zq_layer_library(web USES console tone raster SOURCES ${font_source})
-# The screen reader's text throws nothing: without the module's exception
-# tables and the wrappers they bring, it costs the page a fraction of the bytes.
-set_source_files_properties(${web_dir}/screen_access.cpp PROPERTIES COMPILE_OPTIONS -fno-exceptions)
+# The screen reader's text throws nothing and runs once a frame at most:
+# without the module's exception tables and built for size, it adds to the
+# page a good part less than with the flags of the rest.
+set_source_files_properties(${web_dir}/screen_access.cpp PROPERTIES COMPILE_OPTIONS
+                            "-fno-exceptions;-Oz")
 
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
