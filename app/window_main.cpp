@@ -1,4 +1,5 @@
 // zanquilo-window: the game in its own window.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,10 @@
 int main(int argc, char** argv) {
   if (auto code = zq::AnswerInfoRequest("zanquilo-window", "in a window of its own", argc, argv))
     return *code;
+  // A write to a display whose connection another program killed would end
+  // the program by SIGPIPE, silently; ignored, the write fails and the
+  // display's own error path ends it with its line and status 1.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto backend = zq::WindowBackend::Create(error);
   if (!backend) {
