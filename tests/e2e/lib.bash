@@ -11,7 +11,8 @@
 #            (tests/e2e/console_probe)
 #   the game choose_level, to_playfield, quit_game
 #   window   xvfb_start, game_start, game_start_managed, wm_restart,
-#            start_after_wm, game_wait_exit, layout, shot,
+#            start_after_wm, weston_start, park_pointer, game_wait_exit,
+#            layout, shot,
 #            cell_box, cell_colours, has, wait_until, key, question_shown,
 #            level_shown, field_shown, window_to_playfield, window_blank
 # Its variables (GAME, LEFT, game_status, ...) are for the scripts that
@@ -423,6 +424,53 @@ start_after_wm() {
   if [[ "$game_status" == 0 ]]; then start_result=shown; else start_result="status $game_status"; fi
 }
 
+# --- a Wayland desktop: weston nested in the Xvfb ---
+
+weston_pid=
+# weston_start SCALE WIDTH HEIGHT: a fresh weston in the Xvfb whose desktop
+# is WIDTH x HEIGHT in its own units (its window SCALE times that, out_w x
+# out_h), plain, with no panel; $wid is its window, which the shots are of,
+# with the keyboard's focus; its clients find it as WAYLAND_DISPLAY=zq.
+weston_start() {
+  command -v weston >/dev/null || fail "missing tool: weston (scripts/install-deps.sh --test)"
+  printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-position=none\n' \
+    >"$WORK/weston.ini"
+  if [[ -n "$weston_pid" ]]; then
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+  fi
+  export XDG_RUNTIME_DIR="$WORK/run.$1"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman --socket=zq \
+    --width="$2" --height="$3" --scale="$1" >"$WORK/weston.log" 2>&1 &
+  weston_pid=$!
+  end_at_exit "$weston_pid"
+  wid=
+  _weston_window() {
+    [[ -S "$XDG_RUNTIME_DIR/zq" ]] &&
+      wid=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n1) &&
+      [[ -n "$wid" ]] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable
+  }
+  poll _weston_window "$WINDOW_TIMEOUT" || fail "weston did not start: $(tail -n 5 "$WORK/weston.log")"
+  # Keys go where X's focus is; weston gives them to its active window.
+  xdotool windowfocus --sync "$wid"
+  out_w=$(($2 * $1)) out_h=$(($3 * $1))
+  sync_pointer
+  park_pointer
+}
+
+# weston draws the pointer into its output, so the shots have it: it is
+# kept in the top right corner, away from the cells the checks read.
+park_pointer() { xdotool mousemove $((out_w - 2)) 1; }
+# weston moves its pointer by the differences of X's, from where it
+# thinks it was, and stops it at its output's edges: a move to one corner
+# and then to the other brings the two together.
+sync_pointer() {
+  xdotool mousemove 0 0
+  sleep 0.1
+  xdotool mousemove $((out_w - 1)) $((out_h - 1))
+  sleep 0.1
+}
 # game_wait_exit SECONDS: waits for the window program to end; sets
 # game_status (or "timeout", returning 1).
 game_wait_exit() {

@@ -12,40 +12,8 @@ set +e  # failures are counted by check; the script goes on
 [[ -x "$BUILD_DIR/zanquilo-window" ]] || { echo "missing $BUILD_DIR/zanquilo-window"; exit 1; }
 command -v weston >/dev/null || { echo "missing tool: weston (scripts/install-deps.sh --test)"; exit 77; }
 
-BACKGROUND=203040 BLUE=0000AA LIGHT_BLUE=5555FF WHITE=FFFFFF YELLOW=FFFF55
+BLUE=0000AA LIGHT_BLUE=5555FF WHITE=FFFFFF YELLOW=FFFF55
 xvfb_start 1600x1000
-# A plain background and no panel: nothing on the desktop but the window.
-printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\n' \
-  "$BACKGROUND" >"$WORK/weston.ini"
-
-weston_pid=
-# weston_start SCALE WIDTH HEIGHT: a fresh weston whose desktop is WIDTH x
-# HEIGHT in its own units (its window on Xvfb SCALE times that); $wid is
-# its window, which the shots are of.
-weston_start() {
-  if [[ -n "$weston_pid" ]]; then
-    kill "$weston_pid" 2>/dev/null
-    wait "$weston_pid" 2>/dev/null
-  fi
-  export XDG_RUNTIME_DIR="$WORK/run.$1"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-  weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman --socket=zq \
-    --width="$2" --height="$3" --scale="$1" >"$WORK/weston.log" 2>&1 &
-  weston_pid=$!
-  end_at_exit "$weston_pid"
-  wid=
-  _weston_window() {
-    [[ -S "$XDG_RUNTIME_DIR/zq" ]] &&
-      wid=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n1) &&
-      [[ -n "$wid" ]] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable
-  }
-  poll _weston_window "$WINDOW_TIMEOUT" || fail "weston did not start: $(tail -n 5 "$WORK/weston.log")"
-  # Keys go where X's focus is; weston gives them to its active window.
-  xdotool windowfocus --sync "$wid"
-  out_w=$(($2 * $1)) out_h=$(($3 * $1))
-  sync_pointer
-  park_pointer
-}
 
 # The picture is found by the start screen's bottom row, blue from edge to
 # edge: its width, its left edge and the picture's bottom. Sets what lib's
@@ -87,18 +55,6 @@ wl_start() {
   poll _located "$WINDOW_TIMEOUT" && kill -0 "$game_pid" 2>/dev/null
 }
 
-# weston draws the pointer into its output, so the shots have it: it is
-# kept in the top right corner, away from the cells the checks read.
-park_pointer() { xdotool mousemove $((out_w - 2)) 1; }
-# weston moves its pointer by the differences of X's, from where it
-# thinks it was, and stops it at its output's edges: a move to one corner
-# and then to the other brings the two together.
-sync_pointer() {
-  xdotool mousemove 0 0
-  sleep 0.1
-  xdotool mousemove $((out_w - 1)) $((out_h - 1))
-  sleep 0.1
-}
 # The 3 x 3 board's cell (row, column) is clicked at its middle.
 click_cell() {
   xdotool mousemove $((left + ((17 + 3 * ($2 - 1)) * 16 + 8) * pic_w / 640)) \
