@@ -5,7 +5,7 @@
 # are of weston's own window. At scale 1 with no X display for the game:
 # the start, a game's keys and a click, a resize, full screen and back, and
 # every way out; at weston's scale 2, asked for with SDL_VIDEODRIVER beside
-# an X display: the picture at the desktop's pixels, sharp.
+# an X display: the picture at the desktop's pixels, sharp, and a click.
 #   usage: window_wayland.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.bash" "$1"
 set +e  # failures are counted by check; the script goes on
@@ -169,6 +169,18 @@ check "Return answers the question" wait_until "the level question" level_shown
 key 1
 chosen_level_shown() { has "$(cell_colours 80 27 9)" "$YELLOW"; }
 check "the level typed" wait_until "the chosen level" chosen_level_shown
+key u
+chosen_goal_shown() { has "$(cell_colours 80 22 13)" "$YELLOW"; }
+wait_until "the chosen goal" chosen_goal_shown
+key y
+wait_until "the playfield" field_shown
+window_blank
+read -r br bc <<<"$blank"
+if ((br < 3)); then nr=$((br + 1)); else nr=$((br - 1)); fi
+# The pointer comes in the window's units, half the picture's pixels here.
+click_cell "$nr" "$bc"
+check "a click beside the blank at scale 2 moved that number" \
+  wait_until "the clicked number moved" blank_at "$nr" "$bc"
 kill -TERM "$game_pid"
 game_wait_exit "$WINDOW_TIMEOUT"
 check "SIGTERM ends it with 143 (got $game_status)" test "$game_status" = 143
