@@ -21,6 +21,10 @@ if [[ "${1:-}" == "--test" ]]; then
              sox man-db x11-utils shellcheck
              clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizers
              openbox   # a window manager under Xvfb, for the window's full screen (Alt+Return)
+             # A Wayland desktop nested on Xvfb, and the frame SDL draws on one
+             # that draws none (libdecor's plugin, which users get as its
+             # recommendation).
+             weston libdecor-0-plugin-1-cairo
              xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot
              ncurses-term)  # terminfo's xterm-direct, for 24-bit colour said by terminfo
   # The packages' checks: the archive's linter, the desktop entry's and the

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "backends/sdl/sdl_keys.h"
@@ -59,6 +60,16 @@ void SetIcon(SDL_Window* window, const GlyphAtlas& atlas) {
   SDL_FreeSurface(icon);
 }
 
+// Whether SDL will open the window on Wayland: asked for, or the only
+// display there is. (Where both are, SDL takes X11.)
+bool WaylandAhead() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return std::strncmp(asked, "wayland", 7) == 0;
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x_display == nullptr || *x_display == '\0') && wayland != nullptr && *wayland != '\0';
+}
+
 }  // namespace
 
 std::unique_ptr<WindowBackend> WindowBackend::Create(std::string& error) {
@@ -68,13 +79,18 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(std::string& error) {
 }
 
 bool WindowBackend::Start(std::string& error) {
+  // SIGINT, SIGTERM and SIGHUP have the game's meanings from the first
+  // moment: the start's own waits watch them (see Show).
+  signals_ = sdl::WindowSignals::Install(false);
   atlas_ = LoadAtlas(error);
   if (!atlas_) return false;
 
   // X11's input method reads the locale's whole Compose table at start (a
   // third of the window's start-up for a UTF-8 locale), though the game
   // takes only single keys; unless the user names a table, it gets none.
-  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // (Wayland's keyboard library takes no empty table: it says so on
+  // standard error, so it keeps its own.)
+  if (!WaylandAhead()) setenv("XCOMPOSEFILE", "/dev/null", 0);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(sdl::DiscardLog, nullptr);
   // Leave the desktop's compositor and screen saver alone: this is a game
@@ -113,9 +129,10 @@ bool WindowBackend::Start(std::string& error) {
     scale = std::clamp(
         std::min((usable.w * 9 / 10) / kRasterWidth, (usable.h * 9 / 10) / kRasterHeight), 1, 4);
   }
+  // Hidden: SDL's own show would wait for the mapping without a deadline.
   window_ = SDL_CreateWindow("Zanquilo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kRasterWidth * scale, kRasterHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -124,26 +141,103 @@ bool WindowBackend::Start(std::string& error) {
   SetIcon(window_, *atlas_);
   // Drawn in software: a frame of the game changes a few cells, and only
   // their rectangles go to the display, straight through X11 where the
-  // window is on it, else through the window's own surface.
+  // window is on it, else through the window's own surface, else (SDL's
+  // Wayland driver gives none) through a renderer's texture.
   x11_ = sdl::X11Display::Open(window_);
-  if (!x11_) {
+  // Waiting on the display ourselves, we watch the signals' pipe beside it;
+  // in SDL's wait a thread must turn a signal into an event.
+  if (!x11_ && signals_) signals_->WakeSdl();
+  if (!x11_ && SDL_GetWindowSurface(window_) == nullptr) {
+    const std::string reason = SDL_GetError();
+    if (!MakeRenderer(error)) {
+      error = "cannot draw in the window: " + (reason.empty() ? error : reason + "; " + error);
+      return false;
+    }
+  }
+  Show();
+  if (!x11_ && !renderer_) {
+    // Black until the game's first screen.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) {
       error = std::string("cannot draw in the window: ") + SDL_GetError();
       return false;
     }
-    // Black until the game's first screen.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_UpdateWindowSurface(window_);
+  } else if (renderer_) {
+    ShowTexture();
   }
   SDL_StartTextInput();
-  // Waiting on the display ourselves, we watch the signals' pipe beside it;
-  // in SDL's wait a thread must turn a signal into an event.
-  signals_ = sdl::WindowSignals::Install(!x11_);
 
   speaker_ = MakeSpeaker();
   unread_ = Unread::kUnknown;
   return true;
+}
+
+bool WindowBackend::MakeRenderer(std::string& error) {
+  // The renderer draws in the window's pixels, the drawable's size, which
+  // on a scaled desktop is larger than the window's own units.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    error = std::string("no renderer: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+// SDL's own show waits for the window manager to map the window with no
+// deadline: one that has lost the request (as one that has just started
+// can) would hang the start for ever. On X11 the window is mapped here,
+// asked again while it is not, and past the deadline the game goes on.
+void WindowBackend::Show() {
+  if (!x11_) {
+    SDL_ShowWindow(window_);
+    return;
+  }
+  const Millis start = Now();
+  x11_->Map();
+  next_map_ask_ = start + kMapRetry;
+  for (;;) {
+    if (x11_->IsMapped()) {
+      // Mapped: SDL's show now only takes note (and gives the window the
+      // keyboard where no window manager would).
+      SDL_ShowWindow(window_);
+      unread_ = Unread::kUnknown;
+      return;
+    }
+    const Millis now = Now();
+    if (Signalled() || now - start >= kMapDeadline) break;
+    if (now >= next_map_ask_) {
+      x11_->Map();
+      next_map_ask_ = now + kMapRetry;
+    }
+    // The map's notice wakes us; the round trip above read what came.
+    pollfd fds[2] = {{x11_->Descriptor(), POLLIN, 0},
+                     {signals_ ? signals_->WakeDescriptor() : -1, POLLIN, 0}};
+    const Millis until = std::min(next_map_ask_, start + kMapDeadline);
+    poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(std::clamp<Millis>(until - now, 1, 50)));
+    if (signals_ && fds[1].revents != 0) signals_->Drain();
+  }
+  map_pending_ = true;
+  next_map_ask_ = Now() + kLateMapRetry;
+  unread_ = Unread::kUnknown;
+}
+
+// Past the start's deadline: asked again now and then, until it is mapped.
+void WindowBackend::AskMapAgain(Millis now) {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0) {
+    map_pending_ = false;
+    return;
+  }
+  if (now < next_map_ask_) return;
+  if (x11_->IsMapped()) {
+    SDL_ShowWindow(window_);
+    map_pending_ = false;
+  } else {
+    x11_->Map();
+    next_map_ask_ = now + kLateMapRetry;
+  }
+  unread_ = Unread::kUnknown;
 }
 
 WindowBackend::~WindowBackend() {
@@ -164,9 +258,13 @@ void WindowBackend::CloseWindow() {
   void* connection = x11_ ? x11_->Connection() : nullptr;
   x11_.reset();  // its drawing context goes with the window
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr && !abandoned_) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr && !abandoned_) SDL_DestroyWindow(window_);
   sdl::X11Display::Settle(connection);
   shadow_ = nullptr;
+  texture_ = nullptr;
+  renderer_ = nullptr;
   window_ = nullptr;
 }
 
@@ -191,6 +289,9 @@ void WindowBackend::MaybeDraw(Millis now, bool force) {
   } else if (exposed_) {
     if (x11_) {
       Draw(now);  // nothing kept: drawn again
+    } else if (renderer_) {
+      exposed_ = false;
+      ShowTexture();  // the texture keeps the picture
     } else {
       exposed_ = false;
       SDL_UpdateWindowSurface(window_);
@@ -206,6 +307,8 @@ void WindowBackend::Draw(Millis now) {
   if (!full) runs = drawn_.ChangedRuns(shown_, cursor_on);
   if (x11_) {
     DrawThroughX11(runs, full, cursor_on);
+  } else if (renderer_) {
+    if (!DrawThroughRenderer(runs, full, cursor_on)) return;
   } else if (!DrawOnSurface(runs, full, cursor_on)) {
     return;
   }
@@ -338,6 +441,52 @@ bool WindowBackend::DrawOnSurface(std::span<const CellRun> runs, bool full, bool
   return true;
 }
 
+bool WindowBackend::DrawThroughRenderer(std::span<const CellRun> runs, bool full, bool cursor_on) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  const Placement place = PlaceScreen(w, h);
+  // The texture holds the picture at its size in the window's pixels, so
+  // that it is shown pixel for pixel: sharp at any scale of the desktop.
+  if (texture_ == nullptr || texture_w_ != place.width || texture_h_ != place.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 place.width, place.height);
+    if (texture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    texture_w_ = place.width;
+    texture_h_ = place.height;
+    full = true;
+  }
+  std::vector<CellRect> areas = UpdatePicture(runs, full, cursor_on, kPcPalette, w, h);
+  if (full) areas = {CellRect{0, 0, place_.width, place_.height}};  // black included
+  constexpr int kBandRows = 64;
+  for (const CellRect& area : areas) {
+    for (int y = area.y; y < area.y + area.h; y += kBandRows) {
+      const CellRect band{area.x, y, area.w, std::min(kBandRows, area.y + area.h - y)};
+      const size_t size = static_cast<size_t>(band.w) * static_cast<size_t>(band.h);
+      if (run_pixels_.size() < size) run_pixels_.resize(size);
+      scaler_->Scale(source_.data(), kRasterWidth, band, run_pixels_.data(), band.w);
+      const SDL_Rect rect{band.x, band.y, band.w, band.h};
+      SDL_UpdateTexture(texture_, &rect, run_pixels_.data(), band.w * 4);
+    }
+  }
+  ShowTexture();
+  return true;
+}
+
+// The renderer's frame is not kept between presents: the whole picture is
+// copied from the texture each time, on black.
+void WindowBackend::ShowTexture() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr) {
+    const SDL_Rect to{place_.left, place_.top, texture_w_, texture_h_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer_);
+  unread_ = Unread::kUnknown;
+}
+
 void WindowBackend::ToggleFullScreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -357,6 +506,7 @@ void WindowBackend::Handle(const SDL_Event& event) {
           closed_ = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another scale, perhaps
           resized_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -372,6 +522,13 @@ void WindowBackend::Handle(const SDL_Event& event) {
         default:
           break;
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's contents are lost with them.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      resized_ = true;
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
@@ -448,6 +605,7 @@ bool WindowBackend::TakeEvents() {
 // display is looked at at most once a millisecond.
 void WindowBackend::Pump(Millis timeout) {
   const int display_fd = x11_ ? x11_->Descriptor() : -1;
+  if (map_pending_ && x11_) AskMapAgain(Now());
   if (display_fd < 0) {
     if (timeout <= 0) {
       if (Now() != last_pump_) {
@@ -489,6 +647,7 @@ Millis WindowBackend::NextWake(Millis now, Millis until) const {
   Millis wake = until;
   if (dirty_) wake = std::min(wake, last_draw_ + kFrameInterval);
   if (have_screen_ && shown_.CursorVisible()) wake = std::min(wake, NextCursorChange(now));
+  if (map_pending_) wake = std::min(wake, next_map_ask_);
   return std::max(wake, now);
 }
 

@@ -23,6 +23,8 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace zq {
@@ -60,6 +62,13 @@ class WindowBackend : public Backend {
   std::optional<Millis> FirstFrameAt() const { return first_frame_at_; }
 
   static constexpr Millis kFrameInterval = 10;
+  // A window manager maps a window in milliseconds; one that has just
+  // started can lose the request, so it is made again this often while the
+  // window is unmapped. Past the deadline the game starts unseen, drawing,
+  // and shows once the window is mapped (still asked, less often).
+  static constexpr Millis kMapRetry = 250;
+  static constexpr Millis kMapDeadline = 3000;
+  static constexpr Millis kLateMapRetry = 1000;
 
  private:
   WindowBackend() = default;
@@ -76,6 +85,11 @@ class WindowBackend : public Backend {
                                       int height);
   void DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on);
   bool DrawOnSurface(std::span<const CellRun> runs, bool full, bool cursor_on);
+  bool DrawThroughRenderer(std::span<const CellRun> runs, bool full, bool cursor_on);
+  void ShowTexture();
+  bool MakeRenderer(std::string& error);
+  void Show();
+  void AskMapAgain(Millis now);
   void ToggleFullScreen();
   void CloseWindow();
   bool Terminating() const;
@@ -90,6 +104,14 @@ class WindowBackend : public Backend {
   std::unique_ptr<GlyphAtlas> atlas_;
   // Drawn into when the window's own surface is not 32-bit, then blitted.
   SDL_Surface* shadow_ = nullptr;
+  // Where SDL gives no window surface (its Wayland driver): the picture in a
+  // streaming texture at the drawable's size, only its changed cells sent.
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_w_ = 0, texture_h_ = 0;
+  // The window was asked to be mapped and is not yet (X11).
+  bool map_pending_ = false;
+  Millis next_map_ask_ = 0;
 
   TextScreen shown_;  // the last presented screen
   bool have_screen_ = false;

@@ -57,12 +57,7 @@ std::unique_ptr<WindowSignals> WindowSignals::Install(bool wake_sdl) {
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     signals->pipe_read_ = fds[0];
     g_state.wake_write = fds[1];
-    if (wake_sdl) {
-      signals->thread_started_ =
-          pthread_create(&signals->thread_, nullptr, &WindowSignals::Wake, signals.get()) == 0;
-    } else {
-      fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
   }
   g_state.break_pending = 0;
   g_state.termination = 0;
@@ -74,7 +69,19 @@ std::unique_ptr<WindowSignals> WindowSignals::Install(bool wake_sdl) {
     action.sa_flags = SA_RESTART;
     sigaction(signo, &action, &g_state.previous[signo]);
   }
+  if (wake_sdl) signals->WakeSdl();
   return signals;
+}
+
+bool WindowSignals::WakeSdl() {
+  if (thread_started_) return true;
+  if (pipe_read_ < 0) return false;
+  // The thread blocks in read; a signal that came before it started is
+  // still in the pipe and wakes the first wait.
+  fcntl(pipe_read_, F_SETFL, fcntl(pipe_read_, F_GETFL) & ~O_NONBLOCK);
+  thread_started_ = pthread_create(&thread_, nullptr, &WindowSignals::Wake, this) == 0;
+  if (!thread_started_) fcntl(pipe_read_, F_SETFL, O_NONBLOCK);
+  return thread_started_;
 }
 
 WindowSignals::~WindowSignals() {

@@ -15,10 +15,12 @@ namespace zq::sdl {
 
 class WindowSignals {
  public:
-  // Call once SDL's events are running. Returns nullptr when another
-  // WindowSignals is installed (the handlers are the process's).
-  // `wake_sdl`: start the thread that wakes SDL's event wait; without it the
-  // caller watches WakeDescriptor() itself.
+  // Returns nullptr when another WindowSignals is installed (the handlers
+  // are the process's). Needs nothing of SDL, so that a signal has its
+  // meaning from the program's first moment. `wake_sdl`: start the thread
+  // that wakes SDL's event wait at once (SDL's events must be running);
+  // without it the caller watches WakeDescriptor() itself, or starts the
+  // thread later with WakeSdl().
   static std::unique_ptr<WindowSignals> Install(bool wake_sdl = true);
   // Gives the signals back as they were.
   ~WindowSignals();
@@ -29,6 +31,9 @@ class WindowSignals {
   bool TakeBreak();
   // The number of a terminating signal that arrived, if any.
   std::optional<int> Termination() const;
+  // From now on a signal wakes SDL's event wait (SDL's events must be
+  // running). False when the thread could not start.
+  bool WakeSdl();
   // Readable once a signal has arrived (installed without the thread);
   // Drain empties it. -1 when there is no pipe.
   int WakeDescriptor() const { return thread_started_ ? -1 : pipe_read_; }

@@ -69,6 +69,7 @@ struct X11Display::Xlib {
   decltype(&XPutImage) put_image = nullptr;
   decltype(&XFillRectangle) fill_rectangle = nullptr;
   decltype(&XFlush) flush = nullptr;
+  decltype(&XMapRaised) map_raised = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
   decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
 
@@ -86,7 +87,8 @@ struct X11Display::Xlib {
     return find(get_window_attributes, "XGetWindowAttributes") && find(create_gc, "XCreateGC") &&
            find(free_gc, "XFreeGC") && find(create_image, "XCreateImage") &&
            find(put_image, "XPutImage") && find(fill_rectangle, "XFillRectangle") &&
-           find(flush, "XFlush") && find(set_error_handler, "XSetErrorHandler") &&
+           find(flush, "XFlush") && find(map_raised, "XMapRaised") &&
+           find(set_error_handler, "XSetErrorHandler") &&
            find(set_io_error_handler, "XSetIOErrorHandler");
   }
 };
@@ -152,6 +154,18 @@ void X11Display::CheckWindow() {
   xlib_->get_window_attributes(static_cast<Display*>(display_), window_, &attributes);
 }
 
+void X11Display::Map() {
+  xlib_->map_raised(static_cast<Display*>(display_), window_);
+  xlib_->flush(static_cast<Display*>(display_));
+}
+
+bool X11Display::IsMapped() {
+  XWindowAttributes attributes;
+  if (xlib_->get_window_attributes(static_cast<Display*>(display_), window_, &attributes) == 0)
+    return false;
+  return attributes.map_state != IsUnmapped;
+}
+
 void X11Display::Settle(void* connection) {
   if (connection == nullptr) return;
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -209,6 +223,8 @@ std::unique_ptr<X11Display> X11Display::Open(SDL_Window*) { return nullptr; }
 bool X11Display::WindowLost() { return false; }
 void X11Display::Settle(void*) {}
 void X11Display::CheckWindow() {}
+void X11Display::Map() {}
+bool X11Display::IsMapped() { return true; }
 X11Display::~X11Display() = default;
 void X11Display::DropImage() {}
 bool X11Display::HasQueued() const { return false; }

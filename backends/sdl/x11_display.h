@@ -50,6 +50,13 @@ class X11Display {
   // Asks the display about the window (a round trip): WindowLost says
   // afterwards whether it is still there.
   void CheckWindow();
+  // Asks for the window to be mapped (shown), and returns at once. Under a
+  // window manager the request goes to it; asking again while the window
+  // is unmapped sends it again (one that was lost, say), and does nothing
+  // once it is mapped.
+  void Map();
+  // Whether the window is mapped now (a round trip).
+  bool IsMapped();
   // The display the window was on, for Settle once the window is gone.
   void* Connection() const { return display_; }
   // Waits until the display has answered everything asked of it, so that

@@ -10,7 +10,9 @@
 #   probe    start_probe, wait_log, logged_keys, logged_clicks
 #            (tests/e2e/console_probe)
 #   the game choose_level, to_playfield, quit_game
-#   window   xvfb_start, game_start, game_wait_exit, layout, shot,
+#   window   xvfb_start, game_start, game_start_managed, wm_restart,
+#            start_after_wm, weston_start, park_pointer, game_wait_exit,
+#            layout, shot,
 #            cell_box, cell_colours, has, wait_until, key, question_shown,
 #            level_shown, field_shown, window_to_playfield, window_blank
 # Its variables (GAME, LEFT, game_status, ...) are for the scripts that
@@ -371,20 +373,104 @@ game_start() {
   poll _find_window "$WINDOW_TIMEOUT" || fail "no window appeared: $(cat "$WORK/err")"
 }
 
-# game_start_managed ARGS...: game_start under a window manager. A window
-# that openbox has not mapped after 20 s is an open fault of start-up seen
-# on busy machines (the window stays unmapped); it is said, and the
-# program started once more, so that the rest of the script is checked.
+# game_start_managed ARGS...: game_start under a window manager; fails
+# when the window manager has not mapped the window in time.
 game_start_managed() {
   game_start "$@"
   _viewable() { xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; }
-  poll _viewable 20 && return 0
-  echo "note: the window was never mapped by the window manager; started again"
-  kill -KILL "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_start "$@"
+  poll _viewable "$WINDOW_TIMEOUT" || fail "the window manager never mapped the window"
 }
 
+# wm_restart: a fresh openbox on the display (the one before ended first),
+# returned from as soon as it says it runs (_NET_SUPPORTING_WM_CHECK),
+# checked far more often than poll does: a window mapped in the next
+# moments is the one a window manager is most likely to lose.
+wm_pid=
+wm_restart() {
+  command -v openbox >/dev/null || fail "missing tool: openbox (scripts/install-deps.sh --test)"
+  if [[ -n "$wm_pid" ]]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+  fi
+  # An openbox killed leaves its mark on the root window.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+  openbox --sm-disable >>"$WORK/wm.log" 2>&1 &
+  wm_pid=$!
+  end_at_exit "$wm_pid"
+  local deadline=$(($(date +%s) + WINDOW_TIMEOUT))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    (($(date +%s) < deadline)) || fail "openbox did not start: $(tail -n 3 "$WORK/wm.log")"
+    sleep 0.002
+  done
+}
+
+# start_after_wm ARGS...: the window program started just after a fresh
+# openbox, its first screen awaited, then closed as the window manager's
+# close button does. Sets start_result: "shown" (then closed with status
+# 0), "hang" (no first screen in $WINDOW_TIMEOUT s; killed), or "status N"
+# (closed, or ended by itself, with another status N).
+start_after_wm() {
+  wm_restart
+  game_start "$@"
+  _first_screen() { ! kill -0 "$game_pid" 2>/dev/null || { shot && layout && question_shown; }; }
+  if ! poll _first_screen "$WINDOW_TIMEOUT"; then
+    start_result=hang
+    kill -KILL "$game_pid" 2>/dev/null
+    game_wait_exit "$WINDOW_TIMEOUT"
+    return
+  fi
+  kill -0 "$game_pid" 2>/dev/null && "$BUILD_DIR/tests/window_close" "$wid"
+  game_wait_exit "$WINDOW_TIMEOUT" || kill -KILL "$game_pid" 2>/dev/null
+  if [[ "$game_status" == 0 ]]; then start_result=shown; else start_result="status $game_status"; fi
+}
+
+# --- a Wayland desktop: weston nested in the Xvfb ---
+
+weston_pid=
+# weston_start SCALE WIDTH HEIGHT: a fresh weston in the Xvfb whose desktop
+# is WIDTH x HEIGHT in its own units (its window SCALE times that, out_w x
+# out_h), plain, with no panel; $wid is its window, which the shots are of,
+# with the keyboard's focus; its clients find it as WAYLAND_DISPLAY=zq.
+weston_start() {
+  command -v weston >/dev/null || fail "missing tool: weston (scripts/install-deps.sh --test)"
+  printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-position=none\n' \
+    >"$WORK/weston.ini"
+  if [[ -n "$weston_pid" ]]; then
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+  fi
+  export XDG_RUNTIME_DIR="$WORK/run.$1"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman --socket=zq \
+    --width="$2" --height="$3" --scale="$1" >"$WORK/weston.log" 2>&1 &
+  weston_pid=$!
+  end_at_exit "$weston_pid"
+  wid=
+  _weston_window() {
+    [[ -S "$XDG_RUNTIME_DIR/zq" ]] &&
+      wid=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n1) &&
+      [[ -n "$wid" ]] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable
+  }
+  poll _weston_window "$WINDOW_TIMEOUT" || fail "weston did not start: $(tail -n 5 "$WORK/weston.log")"
+  # Keys go where X's focus is; weston gives them to its active window.
+  xdotool windowfocus --sync "$wid"
+  out_w=$(($2 * $1)) out_h=$(($3 * $1))
+  sync_pointer
+  park_pointer
+}
+
+# weston draws the pointer into its output, so the shots have it: it is
+# kept in the top right corner, away from the cells the checks read.
+park_pointer() { xdotool mousemove $((out_w - 2)) 1; }
+# weston moves its pointer by the differences of X's, from where it
+# thinks it was, and stops it at its output's edges: a move to one corner
+# and then to the other brings the two together.
+sync_pointer() {
+  xdotool mousemove 0 0
+  sleep 0.1
+  xdotool mousemove $((out_w - 1)) $((out_h - 1))
+  sleep 0.1
+}
 # game_wait_exit SECONDS: waits for the window program to end; sets
 # game_status (or "timeout", returning 1).
 game_wait_exit() {
