@@ -46,6 +46,18 @@ var ZanquiloPage = {
     // height, in a ring that allocates nothing), and the keys taken.
     figures: {firstFrame: null, frames: 0, draws: null, keys: [], finished: null},
 
+    // What zq_page_halt throws through the program's frames to drop them:
+    // emscripten's own word for leaving compiled code for the event loop.
+    halt: 'unwind',
+    // Runs the suspended program on; it ends there when it halts.
+    run: function(resume) {
+      try {
+        resume();
+      } catch (e) {
+        if (e !== zqPage.halt) throw e;
+      }
+    },
+
     // The program resumes from a message, outside the event that woke it.
     later: function(resume) {
       zqPage.resume = resume;
@@ -300,7 +312,7 @@ var ZanquiloPage = {
     page.channel.port1.onmessage = function() {
       var resume = page.resume;
       page.resume = null;
-      if (resume) resume();
+      if (resume) page.run(resume);
     };
     window.addEventListener('keydown', page.onKeyDown);
     page.canvas.addEventListener('pointerdown', page.onPointerDown);
@@ -361,7 +373,7 @@ var ZanquiloPage = {
   zq_page_sleep: function(milliseconds) {
     return Asyncify.handleSleep(function(wakeUp) {
       if (milliseconds >= 4) {
-        setTimeout(wakeUp, Math.ceil(milliseconds));
+        setTimeout(function() { zqPage.run(wakeUp); }, Math.ceil(milliseconds));
         return;
       }
       // Short sleeps by messages: timers set from inside timers are held to
@@ -414,6 +426,12 @@ var ZanquiloPage = {
     var length = lengthBytesUTF8(search);
     if (size > length) stringToUTF8(search, buffer, size);
     return length;
+  },
+
+  // After a break's finish: the game's frames are dropped where they are.
+  zq_page_halt__deps: ['$zqPage'],
+  zq_page_halt: function() {
+    throw zqPage.halt;
   },
 
   zq_page_finish__deps: ['$zqPage'],

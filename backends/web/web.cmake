@@ -25,10 +25,30 @@ add_custom_command(
 zq_layer_library(raster USES console EXCLUDE psf_font_file.cpp)
 zq_layer_library(web USES console tone raster SOURCES ${font_source})
 
+# ASYNCIFY instruments every function that may be on the stack when the
+# page suspends the game (zq_page_sleep, zq_page_wait_key), and takes any
+# indirect call for one that may: the back end's virtuals, the shared
+# pointers' deleters, the C++ runtime's. Of these only the back end's
+# PollKey, WaitKey and SleepUntil ever suspend; the functions below never
+# reach them, and instrumented they would cost the page a tenth of its
+# size. (A name that no longer matches is only instrumented again; a
+# function here that came to wait for the page would break it.)
+set(never_suspend
+  "zq::Console::PresentNow()" "zq::Console::PresentSoon()" "zq::Console::CheckExit(bool)"
+  "zq::Console::DropClicks()" "zq::Console::AcceptClicks(bool)" "zq::Console::ScheduleNow()"
+  "zq::Console::Speaker*" "zq::Console::Write*" "zq::Console::NewLine()"
+  "zq::PatternCache::*" "zq::OptimalSearch::*" "zq::CompletePlanner::*" "zq::MoveQueue::*"
+  "std::__2::shared_ptr<*>::*" "std::__2::__shared_ptr_emplace<*>::*"
+  "std::__2::unique_ptr<zq::PatternCache::Worker*>::*"
+  "__cxxabiv1::*" "dynCall_*" "legalstub$dynCall_*")
+list(JOIN never_suspend "\n" never_suspend)
+set(never_suspend_file ${CMAKE_BINARY_DIR}/generated/asyncify_remove.txt)
+file(CONFIGURE OUTPUT ${never_suspend_file} CONTENT "${never_suspend}\n")
+
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
 set_target_properties(zanquilo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZQ_WEB_OUTPUT}
-                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js")
+                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${never_suspend_file}")
 target_link_options(zanquilo PRIVATE
   "SHELL:--js-library ${web_dir}/library_zanquilo.js"
   "SHELL:--js-library ${web_dir}/library_touch.js"
@@ -37,6 +57,9 @@ target_link_options(zanquilo PRIVATE
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['zq_page_sleep','zq_page_wait_key']"
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${never_suspend_file}
+  # The small allocator: the game allocates little, and rarely.
+  -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH
   "-sEXPORTED_FUNCTIONS=['_main','_zq_web_key','_zq_web_press']"
   -sINCOMING_MODULE_JS_API=[]

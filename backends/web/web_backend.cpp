@@ -24,6 +24,8 @@ void zq_page_speaker(double level, double ramp_seconds, double latency_milliseco
 // Returns the query's length; writes it when `size` holds it and a zero.
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
+// Leaves the program where it is for good: it never returns.
+[[noreturn]] void zq_page_halt();
 
 // Called by the page for every keydown, with the modifiers held (each a
 // flag of its own, so the page spells no bit layout): bit 0 of the answer
@@ -172,9 +174,11 @@ std::optional<Click> WebBackend::TakeClick() {
 }
 
 bool WebBackend::TakeBreak() {
-  const bool pressed = break_;
+  if (!break_) return false;
   break_ = false;
-  return pressed;
+  if (console_ == nullptr) return true;
+  Finish(console_->Screen(), kBreakExitCode);
+  zq_page_halt();
 }
 
 KeyDecision WebBackend::KeyDown(bool ctrl, bool alt, bool shift, bool meta) {
