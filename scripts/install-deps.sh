@@ -14,6 +14,8 @@ fi
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   # The page is built with Debian's emscripten (it brings its clang, lld and binaryen).
   packages+=(emscripten)
+  # The Brotli copies of the page's files beside the gzip ones.
+  packages+=(brotli)
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy tmux xvfb xdotool imagemagick

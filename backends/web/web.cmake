@@ -94,3 +94,23 @@ add_custom_command(
           ${web_dir}/sw.js.in ${web_dir}/make_service_worker.cmake)
 add_custom_target(zanquilo_page ALL DEPENDS ${ZQ_WEB_OUTPUT}/index.html
                   ${ZQ_WEB_OUTPUT}/manifest.webmanifest ${icons} ${ZQ_WEB_OUTPUT}/sw.js)
+
+# A gzip and a Brotli copy beside each file, for servers that send them as
+# they are; after everything else the page holds, every build (it looks at
+# the folder, and writes only what changed).
+find_program(ZQ_BROTLI brotli)
+add_custom_target(zanquilo_page_copies ALL
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ZQ_WEB_OUTPUT} -DBROTLI=${ZQ_BROTLI}
+          -P ${web_dir}/compress_page.cmake
+  COMMENT "Compressing the page's files")
+add_dependencies(zanquilo_page_copies zanquilo zanquilo_page)
+
+# The page as one zip for a static host or a game portal: its files, without
+# the compressed copies, all at the top (every path in the page is relative).
+set(ZQ_WEB_DIST_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Folder `make web-dist` writes its zip to")
+set(ZQ_WEB_DIST ${ZQ_WEB_DIST_DIR}/zanquilo-web-${PROJECT_VERSION}.zip)
+add_custom_target(zanquilo_web_dist
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ZQ_WEB_OUTPUT} -DZIP=${ZQ_WEB_DIST}
+          -P ${web_dir}/zip_page.cmake
+  COMMENT "Packing the page into ${ZQ_WEB_DIST}")
+add_dependencies(zanquilo_web_dist zanquilo zanquilo_page)
