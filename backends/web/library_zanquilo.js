@@ -44,7 +44,13 @@ var ZanquiloPage = {
     // Figures for bench/: when the first frame was drawn (performance.now
     // milliseconds), how many were, the last 256 (time, x, y, width,
     // height, in a ring that allocates nothing), and the keys taken.
-    figures: {firstFrame: null, frames: 0, draws: null, keys: [], finished: null},
+    figures: {firstFrame: null, frames: 0, draws: null, keys: [], finished: null,
+              deferredReady: null, deferredJoined: null, deferredWaited: false},
+    // The finish's module, compiled (deferred_loader.js), and the exports
+    // of the page's own that it imports.
+    deferred: null,
+    primary: null,
+    prefetching: false,
 
     // What zq_page_halt throws through the program's frames to drop them:
     // emscripten's own word for leaving compiled code for the event loop.
@@ -56,6 +62,23 @@ var ZanquiloPage = {
       } catch (e) {
         if (e !== zqPage.halt) throw e;
       }
+    },
+
+    // The finish's module, fetched and compiled while the game goes on; a
+    // failure (offline, without the service worker yet) leaves it to the
+    // first call into it.
+    prefetch: function() {
+      if (zqPage.prefetching) return;
+      zqPage.prefetching = true;
+      fetch('zanquilo.deferred.wasm', {credentials: 'same-origin'}).then(function(response) {
+        if (!response.ok) throw response.status;
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        return WebAssembly.compile(bytes);
+      }).then(function(module) {
+        zqPage.deferred = zqPage.deferred || module;
+        zqPage.figures.deferredReady = performance.now();
+      }, function() {});
     },
 
     // The program resumes from a message, outside the event that woke it.
@@ -360,7 +383,10 @@ var ZanquiloPage = {
     page.present(x, y, width, height);
     var now = performance.now();
     var figures = page.figures;
-    if (figures.firstFrame === null) figures.firstFrame = now;
+    if (figures.firstFrame === null) {
+      figures.firstFrame = now;
+      page.prefetch();
+    }
     var slot = 5 * (figures.frames++ % 256);
     figures.draws[slot] = now;
     figures.draws[slot + 1] = x;

@@ -10,7 +10,19 @@ set(ZQ_WEB_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
 set(web_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # Debian's emscripten runs its tools on node, which must find Debian's acorn.
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# The script is minified by the closure compiler from npm (Debian has none
+# that emscripten takes; install-deps.sh --web installs it): a third of its
+# size. Every name the script shares with what is outside it (the page,
+# the tests, the browser's options) must be in closure_externs.js.
+find_program(ZQ_CLOSURE_COMPILER google-closure-compiler)
+if(ZQ_CLOSURE_COMPILER)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+      EM_CLOSURE_COMPILER=${ZQ_CLOSURE_COMPILER})
+else()
+  message(WARNING "no google-closure-compiler (scripts/install-deps.sh --web): the page's script "
+                  "is not minified, and the page is over its size")
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
 
 # The font, uncompressed into a source file.
 set(font_source ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
@@ -48,7 +60,8 @@ file(CONFIGURE OUTPUT ${never_suspend_file} CONTENT "${never_suspend}\n")
 add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
 set_target_properties(zanquilo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZQ_WEB_OUTPUT}
-                      LINK_DEPENDS "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${never_suspend_file}")
+                      LINK_DEPENDS
+                      "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${web_dir}/deferred_loader.js;${web_dir}/closure_externs.js;${never_suspend_file}")
 target_link_options(zanquilo PRIVATE
   "SHELL:--js-library ${web_dir}/library_zanquilo.js"
   "SHELL:--js-library ${web_dir}/library_touch.js"
@@ -62,8 +75,32 @@ target_link_options(zanquilo PRIVATE
   -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH
   "-sEXPORTED_FUNCTIONS=['_main','_zq_web_key','_zq_web_press']"
-  -sINCOMING_MODULE_JS_API=[]
+  # The finish in a module of its own (below); the functions' names kept for
+  # the split, which drops them.
+  -sSPLIT_MODULE
+  --profiling-funcs
+  "SHELL:--pre-js ${web_dir}/deferred_loader.js"
+  -sINCOMING_MODULE_JS_API=['loadSplitModule','instantiateWasm']
+  $<$<BOOL:${ZQ_CLOSURE_COMPILER}>:--closure=1>
+  "$<$<BOOL:${ZQ_CLOSURE_COMPILER}>:SHELL:--closure-args=--externs=${web_dir}/closure_externs.js>"
   -sTEXTDECODER=2)
+
+# The computer's finish (the planner, its searches and tables: a quarter
+# of the module) is fetched after the first frame, in
+# zanquilo.deferred.wasm: the game needs it first as a round begins, when
+# it builds the finish's first table. Only the cache the game makes at its
+# start stays. None of it waits for the page (see never_suspend).
+find_program(ZQ_WASM_SPLIT wasm-split REQUIRED)
+find_program(ZQ_WASM_OPT wasm-opt REQUIRED)
+# (Names as wasm-opt prints them: "\\28" for "(", and so on; the standard
+# library's templates made for these types go with them.)
+set(deferred_pattern "zq::(CompletePlanner|OptimalSearch|PatternDatabase|PatternCache|LineReduction|Router|TablesFor|PartitionFor|PartitionView|HomeBoard)|zq::.*namespace.*::(PlanSlice|RegionTable|TableTurn)")
+set(deferred_keep "PatternCache|shared_ptr")
+add_custom_command(TARGET zanquilo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DWASM=${ZQ_WEB_OUTPUT}/zanquilo.wasm "-DPATTERN=${deferred_pattern}"
+          "-DKEEP=${deferred_keep}"
+          -DWASM_OPT=${ZQ_WASM_OPT} -DWASM_SPLIT=${ZQ_WASM_SPLIT} -P ${web_dir}/split_module.cmake
+  COMMENT "Splitting the finish out of the module" VERBATIM)
 
 # The page itself (written by hand: the package's HTML minifier fails) and
 # its web app manifest.
@@ -85,7 +122,7 @@ add_custom_command(
   COMMENT "Drawing the page's icons")
 
 # The service worker, named after a hash of all the page's files.
-set(page_files index.html,zanquilo.js,zanquilo.wasm,manifest.webmanifest,icon-192.png,icon-512.png)
+set(page_files index.html,zanquilo.js,zanquilo.wasm,zanquilo.deferred.wasm,manifest.webmanifest,icon-192.png,icon-512.png)
 add_custom_command(
   OUTPUT ${ZQ_WEB_OUTPUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -DDIR=${ZQ_WEB_OUTPUT} -DTEMPLATE=${web_dir}/sw.js.in

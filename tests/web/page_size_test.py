@@ -1,12 +1,16 @@
 """The page's size as a phone fetches it: every file of the built page
-(not the compressed copies beside them) gzipped at -9, summed, held to a
-budget in bytes. A size, not a time: the same on any machine.
+(not the compressed copies beside them) gzipped at -9 and summed. What the
+page needs to start (all but the finish's module, which it fetches after
+its first frame) is held to a budget in bytes; the whole is shown beside
+it. A size, not a time: the same on any machine.
   usage: page_size_test.py WEB_DIR BUDGET_BYTES
 Exits 77 (skipped) when WEB_DIR holds no built page (`make web` builds it).
 """
 import gzip
 import os
 import sys
+
+AFTER_FIRST_FRAME = ("zanquilo.deferred.wasm",)
 
 
 def page_files(folder):
@@ -20,18 +24,23 @@ def main():
     if not os.path.isfile(os.path.join(folder, "index.html")):
         print("no page in %s: `make web` builds it" % folder)
         return 77
-    total = 0
+    start = later = 0
     for name in page_files(folder):
         with open(os.path.join(folder, name), "rb") as f:
             raw = f.read()
         size = len(gzip.compress(raw, 9))
-        total += size
-        print("%-24s %8d bytes, %7d gzipped" % (name, len(raw), size))
-    print("%-24s %8s        %7d gzipped, budget %d" % ("all", "", total, budget))
-    if total > budget:
-        print("FAIL: the page is %d bytes over its budget" % (total - budget))
+        if name in AFTER_FIRST_FRAME:
+            later += size
+        else:
+            start += size
+        print("%-24s %8d bytes, %7d gzipped%s" % (
+            name, len(raw), size, " (after the first frame)" if name in AFTER_FIRST_FRAME else ""))
+    print("to start: %d bytes gzipped, budget %d; with what comes after: %d" % (
+        start, budget, start + later))
+    if start > budget:
+        print("FAIL: the page's start is %d bytes over its budget" % (start - budget))
         return 1
-    print("ok: %d bytes to spare" % (budget - total))
+    print("ok: %d bytes to spare" % (budget - start))
     return 0
 
 
