@@ -99,6 +99,10 @@ def first_frames(folder, work):
             use_server(page, folder, handler)
             frames = []
             for _ in range(3):
+                # Cold: nothing left of the load before, its worker's
+                # fetches included.
+                page.driver.get("about:blank")
+                cdp("Storage.clearDataForOrigin", {"origin": page.url.rstrip("/"), "storageTypes": "all"})
                 page.server.log.clear()
                 page.open("?nosound")
                 frames.append(page.wait_for("the first frame", lambda: page.js(
