@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 sys.path.insert(0, HERE)
 import webpage  # noqa: E402
 import web_touch  # noqa: E402
+from page_size_test import AFTER_FIRST_FRAME  # noqa: E402
 from web_phone_figures import SLOW, GzipHandler  # noqa: E402
 
 spec = importlib.util.spec_from_file_location("serve_web", os.path.join(HERE, "..", "scripts", "serve-web.py"))
@@ -78,11 +79,11 @@ def sizes(folder):
         gz = len(gzip.compress(raw, 9))
         br = os.path.getsize(path + ".br") if os.path.isfile(path + ".br") else None
         print("%-24s %8d %8d %8s" % (name, len(raw), gz, br if br is not None else "-"))
-        if name.endswith(".deferred.wasm"):
+        if name in AFTER_FIRST_FRAME:
             later += gz
         else:
             start += gz
-    print("gzipped: %d bytes to start, %d after the first frame, %d in all" % (start, later, start + later))
+    print("gzipped: %d bytes before the first frame, %d after it, %d in all" % (start, later, start + later))
 
 
 def first_frames(folder, work):
