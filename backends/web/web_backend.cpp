@@ -106,7 +106,7 @@ void WebBackend::GiveTurn(double milliseconds) {
 std::optional<KeyEvent> WebBackend::TakeKey() {
   if (keys_.empty()) return std::nullopt;
   const KeyEvent key = keys_.front();
-  keys_.pop_front();
+  keys_.erase(keys_.begin());
   return key;
 }
 
@@ -169,7 +169,7 @@ void WebBackend::Press(const CanvasPress& press) {
 std::optional<Click> WebBackend::TakeClick() {
   if (clicks_.empty()) return std::nullopt;
   const Click click = clicks_.front();
-  clicks_.pop_front();
+  clicks_.erase(clicks_.begin());
   return click;
 }
 

@@ -6,7 +6,6 @@
 // page side is library_zanquilo.js.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,8 +93,11 @@ class WebBackend final : public Backend {
   bool drawn_cursor_on_ = false;
 
   std::vector<ToneEvent> tones_;  // handed to the page at the next turn
-  std::deque<KeyEvent> keys_;
-  std::deque<Click> clicks_;
+  // Vectors, not deques: with at most kMaxQueuedInputs in each, taking
+  // from the front costs little, and a deque's code is a kilobyte of the
+  // page.
+  std::vector<KeyEvent> keys_;
+  std::vector<Click> clicks_;
   bool break_ = false;
   bool finished_ = false;
   double last_turn_ = 0;
