@@ -38,6 +38,11 @@ add_custom_command(
 # (without the file reader: the font is built in).
 zq_layer_library(raster USES console EXCLUDE psf_font_file.cpp)
 zq_layer_library(web USES console tone raster SOURCES ${font_source})
+# The screen reader's text throws nothing and runs once a frame at most:
+# built for size (as the whole page is in a Release build), it adds to the
+# page a good part less than with the flags of the rest.
+set_source_files_properties(${web_dir}/screen_access.cpp PROPERTIES COMPILE_OPTIONS
+                            "-fno-exceptions;-Oz")
 
 # ASYNCIFY instruments every function that may be on the stack when the
 # page suspends the game (zq_page_sleep, zq_page_wait_key), and takes any
@@ -63,10 +68,11 @@ add_executable(zanquilo ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(zanquilo PRIVATE zq_game zq_web)
 set_target_properties(zanquilo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZQ_WEB_OUTPUT}
                       LINK_DEPENDS
-                      "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${web_dir}/deferred_loader.js;${web_dir}/closure_externs.js;${never_suspend_file}")
+                      "${web_dir}/library_zanquilo.js;${web_dir}/library_touch.js;${web_dir}/library_access.js;${web_dir}/deferred_loader.js;${web_dir}/closure_externs.js;${never_suspend_file}")
 target_link_options(zanquilo PRIVATE
   "SHELL:--js-library ${web_dir}/library_zanquilo.js"
   "SHELL:--js-library ${web_dir}/library_touch.js"
+  "SHELL:--js-library ${web_dir}/library_access.js"
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sASYNCIFY
