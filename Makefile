@@ -18,7 +18,7 @@ SCRIPTS     = $(shell git ls-files '*.sh' '*.bash' 2>/dev/null || find . -path .
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan build-fuzz build-tsan web \
         play play-web test unit e2e fuzz tsan tidy format format-check shellcheck commits install \
-        uninstall bench clean
+        uninstall bench clean web-dist
 
 all: build
 
@@ -75,7 +75,13 @@ tsan: build-tsan
 web: deps web-deps
 	@scripts/build.sh $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DZQ_WERROR=ON -- zanquilo-render-icons
 	@scripts/build.sh --emscripten $(WASM_BUILD) $(JOBS) -DZQ_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
-	  -DZQ_WEB_OUTPUT=$(abspath $(WEB)) -DZQ_ICON_TOOL=$(abspath $(BUILD))/share/zanquilo-render-icons
+	  -DZQ_WEB_OUTPUT=$(abspath $(WEB)) -DZQ_ICON_TOOL=$(abspath $(BUILD))/share/zanquilo-render-icons \
+	  -DZQ_WEB_DIST_DIR=$(abspath $(BUILD))
+
+# The page as $(BUILD)/zanquilo-web-VERSION.zip, for any static host or game
+# portal as it is.
+web-dist: web
+	@cmake --build $(WASM_BUILD) --target zanquilo_web_dist
 
 play-web: web
 	@echo "Zanquilo: http://127.0.0.1:$(WEB_PORT)/ (add ?nosound&practice for the parameters; Ctrl+C stops)"
@@ -106,14 +112,14 @@ tidy: build
 unit: build
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 
-e2e: build web
+e2e: build web-dist
 	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure
 
 commits:
 	@scripts/check-commits.sh
 
 test: test-deps format-check shellcheck commits
-	@$(MAKE) --no-print-directory build build-asan build-fuzz build-tsan web
+	@$(MAKE) --no-print-directory build build-asan build-fuzz build-tsan web-dist
 	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure
 	@# Every fuzz target over its corpus and a minute of new inputs, all at

@@ -4,7 +4,7 @@
 
 #include "backends/web/page_query.h"
 #include "backends/web/web_backend.h"
-#include "console/program.h"
+#include "console/console.h"
 #include "game/game.h"
 
 int main() {
@@ -15,8 +15,16 @@ int main() {
     zq::ShowPageError("Zanquilo cannot start: " + error);
     return 1;
   }
-  // The page shows the farewell itself (WebBackend::Finish): nothing on stdout.
-  return zq::RunConsoleProgram(
-      *backend, parameters.arguments, [](zq::Console& con) { return zq::RunGame(con); }, nullptr,
-      parameters.seed);
+  // The native programs' frame (RunConsoleProgram) ends a break with an
+  // exception; the page, built without them, ends it in the back end, which
+  // needs the console's screen. The farewell is the page's (Finish): nothing
+  // on stdout.
+  zq::ConsoleOptions options;
+  options.arguments = parameters.arguments;
+  options.seed = parameters.seed;
+  zq::Console con(*backend, options);
+  backend->EndsWith(con);
+  const int code = zq::RunGame(con);
+  backend->Finish(con.Screen(), code);
+  return code;
 }

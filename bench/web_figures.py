@@ -109,7 +109,7 @@ def main():
 
     sizes = {name: (os.path.getsize(os.path.join(folder, name)),
                     len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9)))
-             for name in sorted(os.listdir(folder))}
+             for name in sorted(os.listdir(folder)) if not name.endswith((".gz", ".br"))}
     for name, (raw, packed) in sizes.items():
         print("  %-14s %7d bytes, %6d gzipped" % (name, raw, packed))
     print("transfer size gzipped:           %.1f KB (%d bytes)" % (

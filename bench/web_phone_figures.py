@@ -150,7 +150,7 @@ def main():
     print("Chromium headless, mobile emulation %d x %d at %g, touch; %d cores" % (
         web_touch.PHONE + (os.cpu_count(),)))
     sizes = {name: len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
-             for name in sorted(os.listdir(folder))}
+             for name in sorted(os.listdir(folder)) if not name.endswith((".gz", ".br"))}
     print("transfer size gzipped:           %.1f KB (%s)" % (sum(sizes.values()) / 1000, ", ".join(
         "%s %.1f" % (n, s / 1000) for n, s in sizes.items())))
     try:

@@ -1,7 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 namespace zq {
@@ -67,10 +67,19 @@ void TextScreen::WriteText(std::string_view text) {
 }
 
 void TextScreen::WriteNumber(int32_t value, int width) {
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+  // By hand rather than printf's "%d", which would be most of the page's
+  // C library.
+  char digits[12];
+  char* start = digits + sizeof digits;
+  uint32_t magnitude = value < 0 ? 0U - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--start = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--start = '-';
+  const int n = static_cast<int>(digits + sizeof digits - start);
   for (int i = n; i < width; ++i) WriteChar(' ');
-  WriteText(std::string_view(digits, static_cast<size_t>(n)));
+  WriteText(std::string_view(start, static_cast<size_t>(n)));
 }
 
 void TextScreen::NewLine() {

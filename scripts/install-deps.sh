@@ -15,6 +15,10 @@ fi
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   # The page is built with Debian's emscripten (it brings its clang, lld and binaryen).
   packages+=(emscripten)
+  # The Brotli copies of the page's files beside the gzip ones.
+  packages+=(brotli)
+  # npm for the closure compiler below, unless a node of its own brings one.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy tmux xvfb xdotool imagemagick
@@ -34,12 +38,32 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(chromium chromium-driver python3-selenium)
 fi
 
+# The closure compiler that minifies the page's script: emscripten's own
+# version of it, from npm (Debian packages none that emscripten takes).
+closure=google-closure-compiler@20220104.0.0
+install_closure() {
+  [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]] || return 0
+  command -v google-closure-compiler >/dev/null && return 0
+  echo "Installing $closure from npm"
+  if [[ $(id -u) -eq 0 ]]; then
+    npm install -g --no-audit --no-fund "$closure"
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo npm install -g --no-audit --no-fund "$closure"
+  else
+    echo "error: cannot install $closure without root: sudo npm install -g $closure" >&2
+    exit 1
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  install_closure "${1:-}"
+  exit 0
+fi
 
 echo "Installing missing packages: ${missing[*]}"
 cmd=(apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}")
@@ -55,3 +79,4 @@ else
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+install_closure "${1:-}"

@@ -68,9 +68,12 @@ uint32_t MapMask(const CellMap& map, uint32_t mask) {
   return out;
 }
 
-// Random keys for a number (by goal cell) in a cell, from splitmix64.
-constexpr std::array<std::array<uint64_t, 16>, 16> kKeys = [] {
-  std::array<std::array<uint64_t, 16>, 16> keys{};
+// Random keys for a number (by goal cell) in a cell, from splitmix64:
+// made at the first search, not held as constants, which the page would
+// fetch before its first frame where it fetches the solver after it.
+using KeyTable = std::array<std::array<uint64_t, 16>, 16>;
+KeyTable MakeKeys() {
+  KeyTable keys{};
   uint64_t x = 0x5A4E51554C4F2025ull;
   for (auto& row : keys)
     for (uint64_t& k : row) {
@@ -80,7 +83,11 @@ constexpr std::array<std::array<uint64_t, 16>, 16> kKeys = [] {
       k = z ^ (z >> 31);
     }
   return keys;
-}();
+}
+const KeyTable& Keys() {
+  static const KeyTable keys = MakeKeys();
+  return keys;
+}
 
 constexpr std::size_t kMetBits = 16;
 constexpr uint64_t kMetMask = (uint64_t{1} << kMetBits) - 1;
@@ -321,9 +328,10 @@ void OptimalSearch::Start() {
   root_bound_ = Bound(b);
   bound_ = root_bound_;
   key_ = 0;
+  const KeyTable& zobrist = Keys();
   for (int c = 0; c < n_ * n_; ++c)
     if (tile_at_[static_cast<std::size_t>(c)] != kNone)
-      key_ ^= kKeys[tile_at_[static_cast<std::size_t>(c)]][static_cast<std::size_t>(c)];
+      key_ ^= zobrist[tile_at_[static_cast<std::size_t>(c)]][static_cast<std::size_t>(c)];
   keys_[0] = key_;
   iteration_ = 1;
   next_bound_ = kUnbounded;
@@ -347,6 +355,7 @@ bool OptimalSearch::Step(const PlanDeadline& deadline) {
   if (!Prepare(deadline)) return false;
   if (phase_ == Phase::kSearching && n_ == 4 && met_.empty())
     met_.assign(std::size_t{1} << kMetBits, 0);
+  const KeyTable& zobrist = Keys();
   for (uint32_t tick = 1; phase_ == Phase::kSearching; ++tick) {
     if (tick % 4096 == 0 && deadline.Passed()) return false;
     if (out_of_nodes()) return false;
@@ -383,8 +392,8 @@ bool OptimalSearch::Step(const PlanDeadline& deadline) {
       next_bound_ = std::min(next_bound_, f);
       continue;
     }
-    const uint64_t key = keys_[dd] ^ kKeys[child.label][static_cast<std::size_t>(child.to)] ^
-                         kKeys[child.label][static_cast<std::size_t>(blank_)];
+    const uint64_t key = keys_[dd] ^ zobrist[child.label][static_cast<std::size_t>(child.to)] ^
+                         zobrist[child.label][static_cast<std::size_t>(blank_)];
     if (!met_.empty() && bound_ - (d + 1) >= kMetLeast) {
       uint64_t& met = met_[key & kMetMask];
       const uint64_t mine = (key & ~uint64_t{0xFFFF}) | uint64_t{iteration_} << 8;

@@ -87,23 +87,30 @@ const std::vector<uint32_t>& RegionsOf(int n) {
 }
 
 // Set bits of a byte, and the cell of its n-th set bit: a bit count is a
-// library call on plain x86-64.
-constexpr std::array<uint8_t, 256> kBitsIn = [] {
-  std::array<uint8_t, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    t[static_cast<std::size_t>(b)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(b)));
-  return t;
-}();
-constexpr std::array<std::array<uint8_t, 8>, 256> kNthBit = [] {
-  std::array<std::array<uint8_t, 8>, 256> t{};
+// library call on plain x86-64. Made at the first table, not held as
+// constants, which the page would fetch before its first frame where it
+// fetches the solver after it.
+struct ByteBits {
+  std::array<uint8_t, 256> count{};
+  std::array<std::array<uint8_t, 8>, 256> nth{};
+};
+ByteBits MakeByteBits() {
+  ByteBits t;
   for (int b = 0; b < 256; ++b) {
+    t.count[static_cast<std::size_t>(b)] =
+        static_cast<uint8_t>(std::popcount(static_cast<unsigned>(b)));
     int n = 0;
     for (int bit = 0; bit < 8; ++bit)
       if (b & (1 << bit))
-        t[static_cast<std::size_t>(b)][static_cast<std::size_t>(n++)] = static_cast<uint8_t>(bit);
+        t.nth[static_cast<std::size_t>(b)][static_cast<std::size_t>(n++)] =
+            static_cast<uint8_t>(bit);
   }
   return t;
-}();
+}
+const ByteBits& BitsOfBytes() {
+  static const ByteBits bits = MakeByteBits();
+  return bits;
+}
 
 // Words of the build's layer bit sets scanned between two looks at the clock.
 constexpr std::size_t kWordsPerCheck = 16;
@@ -157,6 +164,7 @@ uint32_t PatternDatabase::Rank(const uint8_t* cells) const {
 }
 
 void PatternDatabase::Unrank(uint32_t rank, uint8_t* cells) const {
+  const ByteBits& bits = BitsOfBytes();
   uint32_t free = (1u << cells_) - 1;
   for (int i = 0; i < tiles_; ++i) {
     // rank / weight by a multiply, off by at most one, then put right.
@@ -168,8 +176,8 @@ void PatternDatabase::Unrank(uint32_t rank, uint8_t* cells) const {
     rank -= digit * weight;
     // The digit-th free cell, a byte at a time.
     const uint32_t low = free & 0xFF;
-    const uint32_t in_low = kBitsIn[low];
-    const int c = digit < in_low ? kNthBit[low][digit] : 8 + kNthBit[free >> 8][digit - in_low];
+    const uint32_t in_low = bits.count[low];
+    const int c = digit < in_low ? bits.nth[low][digit] : 8 + bits.nth[free >> 8][digit - in_low];
     cells[i] = static_cast<uint8_t>(c);
     free &= ~(1u << c);
   }

@@ -44,7 +44,42 @@ var ZanquiloPage = {
     // Figures for bench/: when the first frame was drawn (performance.now
     // milliseconds), how many were, the last 256 (time, x, y, width,
     // height, in a ring that allocates nothing), and the keys taken.
-    figures: {firstFrame: null, frames: 0, draws: null, keys: [], finished: null},
+    figures: {firstFrame: null, frames: 0, draws: null, keys: [], finished: null,
+              deferredReady: null, deferredJoined: null, deferredWaited: false},
+    // The finish's module, compiled (deferred_loader.js), and the exports
+    // of the page's own that it imports.
+    deferred: null,
+    primary: null,
+    prefetching: false,
+
+    // What zq_page_halt throws through the program's frames to drop them:
+    // emscripten's own word for leaving compiled code for the event loop.
+    halt: 'unwind',
+    // Runs the suspended program on; it ends there when it halts.
+    run: function(resume) {
+      try {
+        resume();
+      } catch (e) {
+        if (e !== zqPage.halt) throw e;
+      }
+    },
+
+    // The finish's module, fetched and compiled while the game goes on; a
+    // failure (offline, without the service worker yet) leaves it to the
+    // first call into it.
+    prefetch: function() {
+      if (zqPage.prefetching) return;
+      zqPage.prefetching = true;
+      fetch('zanquilo.deferred.wasm', {credentials: 'same-origin'}).then(function(response) {
+        if (!response.ok) throw response.status;
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        return WebAssembly.compile(bytes);
+      }).then(function(module) {
+        zqPage.deferred = zqPage.deferred || module;
+        zqPage.figures.deferredReady = performance.now();
+      }, function() {});
+    },
 
     // The program resumes from a message, outside the event that woke it.
     later: function(resume) {
@@ -300,7 +335,7 @@ var ZanquiloPage = {
     page.channel.port1.onmessage = function() {
       var resume = page.resume;
       page.resume = null;
-      if (resume) resume();
+      if (resume) page.run(resume);
     };
     window.addEventListener('keydown', page.onKeyDown);
     page.canvas.addEventListener('pointerdown', page.onPointerDown);
@@ -348,7 +383,10 @@ var ZanquiloPage = {
     page.present(x, y, width, height);
     var now = performance.now();
     var figures = page.figures;
-    if (figures.firstFrame === null) figures.firstFrame = now;
+    if (figures.firstFrame === null) {
+      figures.firstFrame = now;
+      page.prefetch();
+    }
     var slot = 5 * (figures.frames++ % 256);
     figures.draws[slot] = now;
     figures.draws[slot + 1] = x;
@@ -361,7 +399,7 @@ var ZanquiloPage = {
   zq_page_sleep: function(milliseconds) {
     return Asyncify.handleSleep(function(wakeUp) {
       if (milliseconds >= 4) {
-        setTimeout(wakeUp, Math.ceil(milliseconds));
+        setTimeout(function() { zqPage.run(wakeUp); }, Math.ceil(milliseconds));
         return;
       }
       // Short sleeps by messages: timers set from inside timers are held to
@@ -414,6 +452,12 @@ var ZanquiloPage = {
     var length = lengthBytesUTF8(search);
     if (size > length) stringToUTF8(search, buffer, size);
     return length;
+  },
+
+  // After a break's finish: the game's frames are dropped where they are.
+  zq_page_halt__deps: ['$zqPage'],
+  zq_page_halt: function() {
+    throw zqPage.halt;
   },
 
   zq_page_finish__deps: ['$zqPage'],

@@ -25,6 +25,8 @@ void zq_page_speaker(double level, double ramp_seconds, double latency_milliseco
 // Returns the query's length; writes it when `size` holds it and a zero.
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
+// Leaves the program where it is for good: it never returns.
+[[noreturn]] void zq_page_halt();
 // The screen reader's copy (library_access.js): a row's text (1-based), the
 // board as a table (size 0 hides it), and one announcement.
 void zq_access_row(int row, const char* text);
@@ -145,7 +147,7 @@ void WebBackend::GiveTurn(double milliseconds) {
 std::optional<KeyEvent> WebBackend::TakeKey() {
   if (keys_.empty()) return std::nullopt;
   const KeyEvent key = keys_.front();
-  keys_.pop_front();
+  keys_.erase(keys_.begin());
   return key;
 }
 
@@ -204,14 +206,16 @@ void WebBackend::Press(const CanvasPress& press) {
 std::optional<Click> WebBackend::TakeClick() {
   if (clicks_.empty()) return std::nullopt;
   const Click click = clicks_.front();
-  clicks_.pop_front();
+  clicks_.erase(clicks_.begin());
   return click;
 }
 
 bool WebBackend::TakeBreak() {
-  const bool pressed = break_;
+  if (!break_) return false;
   break_ = false;
-  return pressed;
+  if (console_ == nullptr) return true;
+  Finish(console_->Screen(), kBreakExitCode);
+  zq_page_halt();
 }
 
 KeyDecision WebBackend::KeyDown(bool ctrl, bool alt, bool shift, bool meta) {

@@ -6,7 +6,6 @@
 // page side is library_zanquilo.js.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "backends/web/key_map.h"
 #include "backends/web/screen_access.h"
 #include "console/backend.h"
+#include "console/console.h"
 #include "console/text_screen.h"
 
 namespace zq {
@@ -44,7 +44,12 @@ class WebBackend final : public Backend {
   void Speaker(int frequency, Millis at) override;
   bool IsColourDisplay() override { return true; }
   std::optional<Click> TakeClick() override;
+  // A break ends the program here, with the console's screen as it is: the
+  // page is built without C++ exceptions, so nothing unwinds to the main
+  // program; the page drops the suspended game instead (zq_page_halt).
   bool TakeBreak() override;
+  // The console whose screen a break leaves on the canvas.
+  void EndsWith(const Console& con) { console_ = &con; }
   // The final screen stays on the canvas; the page shows the farewell line
   // (when the game ended by itself) and a way to play again.
   void Finish(const TextScreen& final_screen, int exit_code) override;
@@ -66,6 +71,8 @@ class WebBackend final : public Backend {
   // Speaker events sound this long after their time stamp, as the window's
   // speaker does, so their spacing is kept exactly.
   static constexpr Millis kSpeakerLatency = kSpeakerLatencyMillis;
+  // A break's exit code, as the console's on the other back ends.
+  static constexpr int kBreakExitCode = 255;
 
  private:
   WebBackend() = default;
@@ -97,11 +104,15 @@ class WebBackend final : public Backend {
   uint64_t observed_version_ = ~uint64_t{0};
 
   std::vector<ToneEvent> tones_;  // handed to the page at the next turn
-  std::deque<KeyEvent> keys_;
-  std::deque<Click> clicks_;
+  // Vectors, not deques: with at most kMaxQueuedInputs in each, taking
+  // from the front costs little, and a deque's code is a kilobyte of the
+  // page.
+  std::vector<KeyEvent> keys_;
+  std::vector<Click> clicks_;
   bool break_ = false;
   bool finished_ = false;
   double last_turn_ = 0;
+  const Console* console_ = nullptr;
 };
 
 // The page's query string (location.search).

@@ -264,7 +264,10 @@ def idle_and_move(page):
         reader.wait_to_hear(heard, lambda t, h=heard: t.startswith(h))
         reader.press(key)
     reader.wait_to_hear("the board", lambda t: t.startswith("3 by 3 board"))
-    _, rows, _, _ = Tree(page).board()
+    # The hint comes a frame or two after the board: the idle time begins
+    # once the table names it.
+    _, rows, _, _ = page.wait_for("the board's hint in the table", lambda: (
+        lambda b: b if b and b[3] else None)(Tree(page).board()))
     board = tuple(x for r in rows for x in r)
     before = Tree(page).said()
     # Nothing of the hidden copy is written either while the hint blinks.

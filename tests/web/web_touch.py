@@ -538,8 +538,8 @@ def served(requests):
 def first_visit(page, cache):
     """A first visit fetches each file once: the worker keeps what the page
     loaded rather than fetching it again; and keeps this build's bytes."""
-    files = ["index.html", "zanquilo.js", "zanquilo.wasm", "manifest.webmanifest", "icon-192.png",
-             "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png"]
+    files = ["index.html", "zanquilo.js", "zanquilo.wasm", "zanquilo.deferred.wasm", "manifest.webmanifest",
+             "icon-192.png", "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png"]
     kept = page.js(CACHED, cache)
     counts = served(page.requests)
     twice = {f: n for f, n in counts.items() if n > 1}
@@ -636,8 +636,9 @@ def service_worker(page):
 
 def main():
     folder, work = sys.argv[1], sys.argv[2]
-    for name in ("index.html", "zanquilo.js", "zanquilo.wasm", "sw.js", "manifest.webmanifest",
-                 "icon-192.png", "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png"):
+    for name in ("index.html", "zanquilo.js", "zanquilo.wasm", "zanquilo.deferred.wasm", "sw.js",
+                 "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-192.png",
+                 "icon-maskable-512.png"):
         if not os.path.isfile(os.path.join(folder, name)):
             print("missing %s in %s: build the page with make web" % (name, folder))
             return 1
