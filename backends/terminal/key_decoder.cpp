@@ -576,6 +576,7 @@ bool KeyDecoder::DropRest(Millis waited) {
       rest_ = Rest::kNone;
       if (c == '[' || c == 'O') {
         rest_ = Rest::kControl;
+        rest_count_ = c == '[';
       } else if (IsStringIntroducer(c)) {
         rest_ = Rest::kString;
         rest_count_ = 0;
@@ -586,6 +587,12 @@ bool KeyDecoder::DropRest(Millis waited) {
       return true;
     }
     case Rest::kControl: {
+      if (rest_count_ == 1 && pending_[0] == '[') {
+        Drop(1);  // the linux console's ESC [ [ and a letter
+        rest_count_ = 0;
+        return true;
+      }
+      rest_count_ = 0;
       size_t n = 0;
       while (n < pending_.size()) {
         const auto b = static_cast<uint8_t>(pending_[n]);
@@ -699,7 +706,8 @@ std::optional<Input> KeyDecoder::TakeEscape(Millis waited, bool& held) {
     if (waited < kSequenceDelay) {
       held = true;
     } else {
-      rest_count_ = pending_.back() == '\033' ? 1 : 0;
+      rest_count_ =
+          rest == Rest::kString ? pending_.back() == '\033' : pending_ == std::string_view("\033[");
       pending_.clear();
       rest_ = rest;
     }

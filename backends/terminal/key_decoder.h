@@ -140,7 +140,8 @@ class KeyDecoder {
   Millis last_arrival_ = 0;
   Rest rest_ = Rest::kNone;
   // Mouse report bytes still to drop; for a string, 1 when its last byte
-  // dropped was an ESC, which a backslash makes ST.
+  // dropped was an ESC, which a backslash makes ST; for a control
+  // sequence, 1 when only its ESC [ was, which ESC [ [ may continue.
   int rest_count_ = 0;
   bool single_byte_ = false;
   bool keyboard_protocol_ = false;

@@ -1,5 +1,7 @@
 #include "backends/terminal/terminal_backend.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -163,7 +165,26 @@ bool TerminalBackend::Start(std::string& error) {
     curses_ = std::make_unique<terminal::CursesScreen>(session_->Utf8(), colours, mode);
   }
   session_->Begin(enter, leave);
+  AskForKeyboardProtocol();
   return true;
+}
+
+// The keyboard protocol's flags asked for, then the primary device
+// attributes, which every terminal answers: a terminal without the protocol
+// answers the second only. Nothing waits for the answers; they come with
+// the keys.
+void TerminalBackend::AskForKeyboardProtocol() {
+  session_->Write("\033[?u\033[c");
+  asked_keyboard_protocol_ = true;
+}
+
+void TerminalBackend::TakeKeyboardProtocol() {
+  if (keyboard_protocol_ || !asked_keyboard_protocol_ || !decoder_.KeyboardFlagsAnswered()) return;
+  // Flag 1, "disambiguate": Esc, Ctrl and Alt keys as CSI ... u, so that
+  // Esc needs no delay and no key is a prefix of another. Pushed on the
+  // alternate screen and popped there, as kitty keeps a stack per screen.
+  keyboard_protocol_ = true;
+  if (session_->AddModes("\033[>1u", "\033[<u")) decoder_.SetKeyboardProtocol(true);
 }
 
 TerminalBackend::~TerminalBackend() { session_->End(); }
@@ -242,11 +263,20 @@ void TerminalBackend::Pump() {
 void TerminalBackend::Decode(Millis now) {
   while (auto input = decoder_.Next(now)) {
     if (const auto* key = std::get_if<KeyEvent>(&*input)) {
-      keys_.push_back(*key);
+      // With the protocol, Ctrl-C, Ctrl-\ and Ctrl-Z come as keys: they do
+      // what the terminal would have done with them.
+      const int signo =
+          keyboard_protocol_ && !key->extended ? session_->SignalOfControl(key->code) : 0;
+      if (signo != 0) {
+        kill(0, signo);
+      } else {
+        keys_.push_back(*key);
+      }
     } else {
       clicks_.push_back(std::get<Click>(*input));
     }
   }
+  TakeKeyboardProtocol();
 }
 
 std::optional<KeyEvent> TerminalBackend::PollKey() {

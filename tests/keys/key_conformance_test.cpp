@@ -45,15 +45,18 @@ const std::map<std::string, std::string> kXtermCapabilities = {
     {"kent", "\033OM"},     {"kbs", "\177"},
 };
 
-Codes TerminalCodes(const std::string& bytes) {
+// With the kitty keyboard protocol's "disambiguate" flag on, the terminal
+// sends the same keys in its own form.
+Codes TerminalCodes(const std::string& bytes, bool keyboard_protocol = false) {
   terminal::KeyDecoder decoder(terminal::KeySequencesOf([](const char* name) {
     const auto found = kXtermCapabilities.find(name);
     return found == kXtermCapabilities.end() ? std::string() : found->second;
   }));
+  decoder.SetKeyboardProtocol(keyboard_protocol);
   decoder.Feed(bytes, 0);
   Codes codes;
   // Long after the bytes came: a lone Esc is the Esc key by then.
-  while (auto input = decoder.Next(1000)) {
+  while (auto input = decoder.Next(terminal::KeyDecoder::kSequenceDelay)) {
     if (const auto* key = std::get_if<KeyEvent>(&*input)) AppendCodes(*key, codes);
   }
   return codes;
@@ -219,10 +222,62 @@ std::vector<Row> Rows() {
   return rows;
 }
 
+// Each row's key as a terminal with the kitty keyboard protocol (flag 1,
+// "disambiguate") sends it: Esc, Ctrl and Alt keys and the keypad as
+// CSI ... u, the others as before.
+std::map<std::string, std::string> KittyBytes() {
+  std::map<std::string, std::string> bytes = {
+      {"Up", "\033[A"},
+      {"Down", "\033[B"},
+      {"Left", "\033[D"},
+      {"Right", "\033[C"},
+      {"Shift+Up", "\033[1;2A"},
+      {"Home", "\033[H"},
+      {"End", "\033[F"},
+      {"PgUp", "\033[5~"},
+      {"PgDn", "\033[6~"},
+      {"Insert", "\033[2~"},
+      {"Delete", "\033[3~"},
+      {"keypad 8, Num Lock off", "\033[57419u"},
+      {"keypad 5, Num Lock off", "\033[57427u"},
+      {"keypad 8, Num Lock on", "\033[57407u"},
+      {"keypad Enter", "\033[57414u"},
+      {"Return", "\r"},
+      {"Backspace", "\177"},
+      {"Tab", "\t"},
+      {"Shift+Tab", "\033[9;2u"},
+      {"Esc", "\033[27u"},
+      {"w", "w"},
+      {"Shift+W", "W"},
+      {"Space", " "},
+      {"e acute", "\xC3\xA9"},
+      {"euro sign, not in the code page", "\xE2\x82\xAC"},
+      {"Ctrl+A", "\033[97;5u"},
+      {"Ctrl+M", "\033[109;5u"},
+      {"Ctrl+Q", "\033[113;5u"},
+      {"Ctrl+Shift+Z", "\033[122;6u"},
+  };
+  const char* const f_keys[] = {"\033[P",   "\033[Q",   "\033[13~", "\033[S",
+                                "\033[15~", "\033[17~", "\033[18~", "\033[19~",
+                                "\033[20~", "\033[21~", "\033[23~", "\033[24~"};
+  const char* const shift_f_keys[] = {"\033[1;2P",  "\033[1;2Q",  "\033[13;2~", "\033[1;2S",
+                                      "\033[15;2~", "\033[17;2~", "\033[18;2~", "\033[19;2~",
+                                      "\033[20;2~", "\033[21;2~", "\033[23;2~", "\033[24;2~"};
+  for (int n = 1; n <= 12; ++n) {
+    bytes["F" + std::to_string(n)] = f_keys[n - 1];
+    bytes["Shift+F" + std::to_string(n)] = shift_f_keys[n - 1];
+  }
+  return bytes;
+}
+
 TEST(KeyConformance, EveryBackEndGivesTheGameTheSameCodes) {
+  const std::map<std::string, std::string> kitty = KittyBytes();
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(TerminalCodes(row.terminal), row.codes) << "terminal";
+    const auto in_kitty = kitty.find(row.what);
+    ASSERT_NE(in_kitty, kitty.end()) << "every row says what the kitty protocol sends";
+    EXPECT_EQ(TerminalCodes(in_kitty->second, true), row.codes) << "terminal, kitty protocol";
 #ifdef ZQ_HAVE_SDL
     EXPECT_EQ(WindowCodes(row.window), row.codes) << "window";
 #endif
@@ -231,10 +286,11 @@ TEST(KeyConformance, EveryBackEndGivesTheGameTheSameCodes) {
 }
 
 // Where a terminal cannot tell two keys apart: Ctrl+J sends the line feed
-// that some terminals send for Return, so there it is Return; the window
-// and the page give the PC's line feed.
+// that some terminals send for Return, so there it is Return; the window,
+// the page and a terminal with the kitty protocol give the PC's line feed.
 TEST(KeyConformance, CtrlJIsReturnOnlyWhereTheTerminalCannotTellThemApart) {
   EXPECT_EQ(TerminalCodes("\n"), Codes{kKeyReturn});
+  EXPECT_EQ(TerminalCodes("\033[106;5u", true), Codes{ControlCode('j')});
 #ifdef ZQ_HAVE_SDL
   EXPECT_EQ(WindowCodes({ZQ_SDL(J, j), kCtrl}), Codes{ControlCode('j')});
 #endif
