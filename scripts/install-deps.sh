@@ -21,7 +21,9 @@ if [[ "${1:-}" == "--test" ]]; then
              clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizers
              openbox   # a window manager under Xvfb, for the window's full screen (Alt+Return)
              xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot
-             ncurses-term)  # terminfo's xterm-direct, for 24-bit colour said by terminfo
+             ncurses-term  # terminfo's xterm-direct, for 24-bit colour said by terminfo
+             kitty libgl1-mesa-dri python3)  # a terminal with the kitty keyboard protocol, on
+                                             # Mesa's software OpenGL; a pty that answers as it
   # The packages' checks: the archive's linter, the desktop entry's and the
   # AppStream metadata's validators.
   packages+=(lintian desktop-file-utils appstream)
