@@ -247,14 +247,14 @@ void TerminalBackend::Present(const TextScreen& screen) {
 void TerminalBackend::Pump() {
   Catch();
   const Millis now = Now();
-  if (decoder_.Empty()) {
-    // Without a call to the terminal while nothing waits, and at most once
-    // a millisecond.
-    if (now == last_empty_poll_) return;
-    if (!session_->InputWaiting()) {
-      last_empty_poll_ = now;
-      return;
-    }
+  // The terminal looked at once a millisecond at most, also while a
+  // sequence's rest is awaited (which may take seconds); the bytes held are
+  // told apart as time passes.
+  if (now == last_empty_poll_) return;
+  if (!session_->InputWaiting()) {
+    last_empty_poll_ = now;
+    if (!decoder_.Empty()) Decode(now);
+    return;
   }
   decoder_.Feed(session_->Read(), now);
   Decode(now);
@@ -285,8 +285,10 @@ std::optional<KeyEvent> TerminalBackend::PollKey() {
     // A key begun and not yet told apart (an Esc alone, or the first bytes
     // of a sequence) came before this look: it is told within its time out,
     // counted from when it came, and a key that came before the look acts
-    // at this look.
-    if (const std::optional<Millis> deadline = decoder_.Deadline()) {
+    // at this look. A sequence whose rest is late is not waited for: the
+    // game goes on, and the rest is read when it comes.
+    const std::optional<Millis> deadline = decoder_.Deadline();
+    if (deadline && *deadline - Now() <= terminal::KeyDecoder::kEscapeDelay) {
       if (session_->Wait(deadline, true) == TerminalSession::Woken::kInput) last_empty_poll_ = -1;
       Pump();
     }

@@ -178,4 +178,17 @@ keys "$key"
 poll "[[ \"\$(board)\" == \"$want\" ]]" 5 || fail "$key after a cut sequence: $(board), want $want"
 
 quit_game
+
+# While a sequence's rest is awaited the game goes on: the probe's paced
+# moves (one a second, a key check after each, as computer play makes
+# them) keep coming, and the rest, two moves later, still makes the key.
+CASE="a late rest while the game goes on"
+start_probe paced
+wait_log "move 2"
+keys -l $'\e['
+wait_log "move 4" 4
+keys -l "A"
+wait_log "key 0 after move 4" 3
+keys Escape
+[[ "$(wait_code)" == 0 ]] || fail "exit code after Esc"
 echo "terminal_input: ok"
