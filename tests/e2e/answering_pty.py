@@ -4,7 +4,8 @@ for the terminal back end's keyboard protocol: the console probe runs in a
 pty of its own, its output is kept whole, keys are written in the
 terminal's own form and the probe's log says what it read.
 
-  answering_pty.py kitty|attributes|silent PROBE LOG [--measure N]
+  answering_pty.py kitty|attributes|silent|ways-out PROBE LOG [--measure N]
+  answering_pty.py kitty|attributes GAME LOG --measure-game N
 
 kitty       answers CSI ? u with its flags and the device attributes request
 attributes  answers the device attributes request only (a terminal without
@@ -13,14 +14,21 @@ silent      answers nothing
 
 Prints "ok" and exits 0 when every check holds; else says which failed and
 exits 1. With --measure, prints the Esc key's delay (from its bytes'
-write to the probe's log line) over N presses instead of the key checks.
+write to the probe's log line) over N presses instead of the key checks;
+with --measure-game, the delay from the Esc to the quit question drawn by
+the real game during play.
 """
+import fcntl
 import os
+import re
 import pty
+import random
 import select
 import signal
 import statistics
+import struct
 import sys
+import termios
 import time
 
 QUERY = b"\033[?u"
@@ -53,6 +61,8 @@ class Session:
             argv = ["bash", "-c", "set -m; " + script, "bash"] + argv
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            # A terminal of 30 rows and 100 columns, room for every screen.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
             os.execvpe(argv[0], argv, env)
 
     def pump(self, seconds):
@@ -214,11 +224,51 @@ def measure(mode, probe, log, presses):
           f"range {min(delays):.1f}-{max(delays):.1f} ms")
 
 
+def shown(data):
+    """The text in some output, escape sequences and spaces taken out (a
+    40-column screen writes each character two columns wide)."""
+    text = re.sub(rb"\033\[[0-?]*[ -/]*[@-~]|\033[()][0-9A-Za-z]|\033.", b"", data)
+    return text.replace(b" ", b"").decode("utf-8", "replace")
+
+
+def measure_game(mode, game, log, presses):
+    """The Esc key's delay in the real game: from its bytes' write until the
+    quit question is drawn, during play."""
+    env_game = ["env", "ZANQUILO_SEED=7", game, "NoSound", "Practice"]
+    session = Session(mode, env_game, log)
+    for want, key in (("Doyouwantinstructions?", b"n"), ("Level(1-8)?", b"1"),
+                      ("GoalPattern", b"u"), ("Iseverythingok", b"y")):
+        session.until(lambda: want.lower() in shown(session.output).lower(), 20, want)
+        session.send(key)
+    session.pump(2)  # the playfield's wipe
+    if mode == "kitty":
+        expect(PUSH in session.output, "the protocol was not pushed")
+    esc = b"\033[27u" if mode == "kitty" else b"\033"
+    delays = []
+    rng = random.Random(7)
+    for _ in range(presses):
+        mark = len(session.output)
+        start = time.monotonic()
+        session.send(esc)
+        session.until(lambda: "Quit,areyou" in shown(session.output[mark:]), 5, "the question")
+        delays.append((time.monotonic() - start) * 1000)
+        session.send(b"n")
+        # At a random point of the game's own cadence (the hint's blink).
+        session.pump(0.3 + rng.uniform(0, 0.05))
+    os.kill(session.pid, signal.SIGTERM)
+    session.finish()
+    print(f"{mode}: Esc to the quit question in the game, {presses} presses: median "
+          f"{statistics.median(delays):.1f} ms, range {min(delays):.1f}-{max(delays):.1f} ms")
+
+
 def main():
     mode, probe, log = sys.argv[1:4]
     try:
         if len(sys.argv) > 5 and sys.argv[4] == "--measure":
             measure(mode, probe, log, int(sys.argv[5]))
+            return 0
+        if len(sys.argv) > 5 and sys.argv[4] == "--measure-game":
+            measure_game(mode, probe, log, int(sys.argv[5]))
             return 0
         if mode == "ways-out":
             check_ways_out(probe, log)
