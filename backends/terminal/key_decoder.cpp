@@ -501,8 +501,11 @@ std::optional<KeyEvent> KeyDecoder::ControlSequenceKey(std::string_view sequence
   const char final = sequence.back();
   std::string_view params = sequence.substr(2, sequence.size() - 3);
   if (!params.empty() && params[0] == '?') {
-    // Answers to the program's queries; never keys.
-    if (sequence[1] == '[' && final == 'u') keyboard_flags_answered_ = true;
+    // Answers to the program's queries; never keys. A terminal answers in
+    // order: flags that come after the device attributes are not its
+    // answer (another program's output, say) and switch nothing on.
+    if (sequence[1] == '[' && final == 'u' && !device_attributes_answered_)
+      keyboard_flags_answered_ = true;
     if (sequence[1] == '[' && final == 'c') device_attributes_answered_ = true;
     return std::nullopt;
   }

@@ -101,8 +101,8 @@ class KeyDecoder {
   void SetKeyboardProtocol(bool on) { keyboard_protocol_ = on; }
 
   // The terminal's answers to the program's queries, seen among the input:
-  // its keyboard protocol flags (CSI ? flags u) and its primary device
-  // attributes (CSI ? ... c).
+  // its keyboard protocol flags (CSI ? flags u), asked for before and so
+  // answered before its primary device attributes (CSI ? ... c).
   bool KeyboardFlagsAnswered() const { return keyboard_flags_answered_; }
   bool DeviceAttributesAnswered() const { return device_attributes_answered_; }
 

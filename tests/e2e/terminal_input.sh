@@ -73,37 +73,43 @@ start_game() { start_pane "env ZANQUILO_SEED=7 $GAME NoSound Practice"; }
 
 shows() { pane | tr -d ' ' | grep -qF -- "${1// /}"; }
 
-# phase | how to reach it | the key that then acts | what holds once it has.
-while IFS='|' read -r phase reach_it key after; do
-  [[ -z "$phase" ]] && continue
-  CASE="noise at the $phase"
-  start_game
-  eval "$reach_it"
+# noise_at PHASE KEY CONDITION: the noise leaves the screen as it is, and
+# the game still running; then KEY acts (CONDITION holds).
+noise_at() {
+  CASE="noise at the $1"
+  local before
   before=$(settled)
   send_noise
   [[ "$(settled)" == "$before" ]] || fail "the noise changed the screen"
   [[ ! -s "$PANE_DIR/code" ]] || fail "the game ended"
-  keys "$key"
-  poll "$after" 10 || fail "$key after the noise did not act"
-  tm kill-server
-done <<'PHASES'
-start screen|wait_for "Do you want instructions ?"|n|shows "Level (1-8) ?"
-level dialog|wait_for "Do you want instructions ?"; keys n; wait_for "Level (1-8) ?"|1|shows "Goal Pattern"
-quit question|to_playfield 1; keys Escape; wait_for "Quit, are you sure ?"|n|! shows "Quit, are you sure ?"
-help pages|to_playfield 1; keys F2; wait_for "The rules of the game"|Enter|shows "To move the numbers"
-goal view|to_playfield 1; sleep 0.3; field=$(board); keys F5; poll '[[ "$(board)" != "$field" ]]' 5|x|[[ "$(board)" == "$field" ]]
-PHASES
+  keys "$2"
+  poll "$3" 10 || fail "$2 after the noise did not act"
+}
 
-CASE="noise during play"
+# One game through its phases.
 start_game
-to_playfield 1
-before=$(settled)
-send_noise
-[[ "$(settled)" == "$before" ]] || fail "the noise changed the board"
+wait_for "Do you want instructions ?"
+noise_at "start screen" n 'shows "Level (1-8) ?"'
+noise_at "level dialog" 1 'shows "Goal Pattern"'
+keys u; wait_for "Is everything OK"
+keys y; wait_for "┌──"
+sleep 0.3
+keys Escape; wait_for "Quit, are you sure ?"
+noise_at "quit question" n '! shows "Quit, are you sure ?"'
+keys F2; wait_for "The rules of the game"
+noise_at "help pages" Enter 'shows "To move the numbers"'
+poll "keys Enter; sleep 0.2; ! shows 'Press Return'" 10 || fail "the help did not end"
+wait_for "┌──"
+sleep 0.3
+field=$(board)
+keys F5
+poll '[[ "$(board)" != "$field" ]]' 5 || fail "the goal view did not show"
+noise_at "goal view" x '[[ "$(board)" == "$field" ]]'
+# Last, as the move may end the round.
+sleep 0.3
 want=$(moved up) key=Up
 if [[ -z "$want" ]]; then want=$(moved down) key=Down; fi
-keys "$key"
-poll "[[ \"\$(board)\" == \"$want\" ]]" 5 || fail "$key after the noise: $(board), want $want"
+noise_at "playfield" "$key" "[[ \"\$(board)\" == \"$want\" ]]"
 tm kill-server
 
 # During computer play an Esc, or + and -, would act: the computer plays

@@ -634,6 +634,7 @@ TEST(KeyDecoder, TheTerminalsAnswersAreNoted) {
       {"a terminal without the protocol", "\033[?64;1;2;6;9;15;22c", false, true},
       {"split", "\033[?", false, false},
       {"a key is no answer", "\033[1u\033[c", false, false},
+      {"flags after the attributes are no answer", "\033[?62;c\033[?1u", false, true},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder = DecoderFor(kXterm);
