@@ -755,6 +755,7 @@ std::optional<Input> KeyDecoder::TakeEscape(Millis waited, bool& held) {
   if (extent.overlong) {
     Drop(extent.length);
     rest_ = control ? Rest::kControl : Rest::kString;
+    rest_count_ = 0;
     return std::nullopt;
   }
   if (extent.length == 0) {
