@@ -5,6 +5,7 @@ pty of its own, its output is kept whole, keys are written in the
 terminal's own form and the probe's log says what it read.
 
   answering_pty.py kitty|attributes|silent|ways-out PROBE LOG [--measure N]
+  answering_pty.py game GAME LOG
   answering_pty.py kitty|attributes GAME LOG --measure-game N
 
 kitty       answers CSI ? u with its flags and the device attributes request
@@ -231,16 +232,40 @@ def shown(data):
     return text.replace(b" ", b"").decode("utf-8", "replace")
 
 
-def measure_game(mode, game, log, presses):
-    """The Esc key's delay in the real game: from its bytes' write until the
-    quit question is drawn, during play."""
-    env_game = ["env", "ZANQUILO_SEED=7", game, "NoSound", "Practice"]
-    session = Session(mode, env_game, log)
+def to_playfield(session):
     for want, key in (("Doyouwantinstructions?", b"n"), ("Level(1-8)?", b"1"),
                       ("GoalPattern", b"u"), ("Iseverythingok", b"y")):
         session.until(lambda: want.lower() in shown(session.output).lower(), 20, want)
         session.send(key)
     session.pump(2)  # the playfield's wipe
+
+
+def check_game(game, log):
+    """The real game with the protocol: Esc as CSI 27 u asks to quit, y
+    ends it; popped on the alternate screen, before the farewell."""
+    session = Session("kitty", ["env", "ZANQUILO_SEED=7", game, "NoSound"], log)
+    to_playfield(session)
+    expect(PUSH in session.output, "the protocol was not pushed")
+    mark = len(session.output)
+    session.send(b"\033[27u")
+    session.until(lambda: "Quit,areyou" in shown(session.output[mark:]), 5, "the quit question")
+    session.send(b"y")
+    code = session.finish()
+    out = session.output
+    expect(code == 0, f"exit status {code}")
+    farewell = out.rfind(b"Thanks for playing Zanquilo.")
+    expect(farewell > 0, "no farewell")
+    pop = out.rfind(POP)
+    expect(out.rindex(PUSH) < pop < out.rindex(ALTERNATE_OFF) < farewell,
+           "not popped on the alternate screen before the farewell")
+
+
+def measure_game(mode, game, log, presses):
+    """The Esc key's delay in the real game: from its bytes' write until the
+    quit question is drawn, during play."""
+    env_game = ["env", "ZANQUILO_SEED=7", game, "NoSound", "Practice"]
+    session = Session(mode, env_game, log)
+    to_playfield(session)
     if mode == "kitty":
         expect(PUSH in session.output, "the protocol was not pushed")
     esc = b"\033[27u" if mode == "kitty" else b"\033"
@@ -272,6 +297,8 @@ def main():
             return 0
         if mode == "ways-out":
             check_ways_out(probe, log)
+        elif mode == "game":
+            check_game(probe, log)
         else:
             check(mode, probe, log)
     except Failure as failure:
