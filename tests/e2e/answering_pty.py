@@ -7,6 +7,7 @@ terminal's own form and the probe's log says what it read.
   answering_pty.py kitty|attributes|silent|ways-out PROBE LOG [--measure N]
   answering_pty.py game GAME LOG
   answering_pty.py kitty|attributes GAME LOG --measure-game N
+  answering_pty.py kitty|silent GAME LOG --measure-start N
 
 kitty       answers CSI ? u with its flags and the device attributes request
 attributes  answers the device attributes request only (a terminal without
@@ -17,7 +18,8 @@ Prints "ok" and exits 0 when every check holds; else says which failed and
 exits 1. With --measure, prints the Esc key's delay (from its bytes'
 write to the probe's log line) over N presses instead of the key checks;
 with --measure-game, the delay from the Esc to the quit question drawn by
-the real game during play.
+the real game during play; with --measure-start, the time to the game's
+first frame.
 """
 import fcntl
 import os
@@ -286,11 +288,29 @@ def measure_game(mode, game, log, presses):
           f"{statistics.median(delays):.1f} ms, range {min(delays):.1f}-{max(delays):.1f} ms")
 
 
+def measure_start(mode, game, log, runs):
+    """From the start of the game to its first frame's box corner, over
+    `runs` starts: no answer is waited for, whatever the terminal answers."""
+    times = []
+    for _ in range(runs):
+        start = time.monotonic()
+        session = Session(mode, [game, "NoSound"], log)
+        session.until(lambda: "\u2554".encode() in session.output, 10, "the first frame")
+        times.append((time.monotonic() - start) * 1000)
+        os.kill(session.pid, signal.SIGTERM)
+        session.finish()
+    print(f"{mode}: first frame over {runs} starts: median {statistics.median(times):.1f} ms, "
+          f"range {min(times):.1f}-{max(times):.1f} ms")
+
+
 def main():
     mode, probe, log = sys.argv[1:4]
     try:
         if len(sys.argv) > 5 and sys.argv[4] == "--measure":
             measure(mode, probe, log, int(sys.argv[5]))
+            return 0
+        if len(sys.argv) > 5 and sys.argv[4] == "--measure-start":
+            measure_start(mode, probe, log, int(sys.argv[5]))
             return 0
         if len(sys.argv) > 5 and sys.argv[4] == "--measure-game":
             measure_game(mode, probe, log, int(sys.argv[5]))
