@@ -7,6 +7,7 @@
 
 #include "backends/web/embedded_font.h"
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/program.h"
 
 // The page side (library_zanquilo.js).
@@ -24,6 +25,12 @@ void zq_page_speaker(double level, double ramp_seconds, double latency_milliseco
 // Returns the query's length; writes it when `size` holds it and a zero.
 int zq_page_query(char* buffer, int size);
 void zq_page_finish(const char* farewell, int exit_code);
+// The screen reader's copy (library_access.js): a row's text (1-based), the
+// board as a table (size 0 hides it), and one announcement.
+void zq_access_row(int row, const char* text);
+void zq_access_board(int size, const int8_t* cells, int hint, int goal);
+// What to say, one announcement a line.
+void zq_access_say(const char* lines);
 
 // Called by the page for every keydown, with the modifiers held (each a
 // flag of its own, so the page spells no bit layout): bit 0 of the answer
@@ -89,11 +96,45 @@ void WebBackend::Show(double now) {
       dirty_ = false;
       drawn_cursor_on_ = cursor_on;
     }
+    ShowAccess(now);
   }
   for (const ToneEvent& tone : tones_) {
     zq_page_tone(tone.frequency, static_cast<double>(tone.at + kSpeakerLatency));
   }
   tones_.clear();
+}
+
+void WebBackend::ShowAccess(double now) {
+  const Millis at = static_cast<Millis>(std::floor(now));
+  const std::optional<Millis> deadline = announcer_.Deadline();
+  if (shown_.Version() == observed_version_ && !input_.any && !(deadline && at >= *deadline))
+    return;
+  observed_version_ = shown_.Version();
+  const std::string said = announcer_.Observe(shown_, at, input_);
+  // Only the rows that changed reach the page: a blink changes none.
+  const AccessibleRows& rows = announcer_.Rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row] == access_rows_[row]) continue;
+    access_rows_[row] = rows[row];
+    zq_access_row(static_cast<int>(row) + 1, rows[row].c_str());
+  }
+  const std::optional<BoardView> board = ReadBoard(shown_, access_board_);
+  if (board != access_board_) {
+    access_board_ = board;
+    if (board)
+      zq_access_board(board->size, board->cells.data(), board->hint, board->goal ? 1 : 0);
+    else
+      zq_access_board(0, nullptr, 0, 0);
+  }
+  if (!said.empty()) zq_access_say(said.c_str());
+  input_ = InputSeen{};
+}
+
+double WebBackend::WakeBefore(double until, double now) const {
+  if (have_screen_ && shown_.CursorVisible()) until = std::min(until, NextCursorChange(now));
+  if (const std::optional<Millis> deadline = announcer_.Deadline())
+    until = std::min(until, std::max(now, static_cast<double>(*deadline)));
+  return until;
 }
 
 void WebBackend::GiveTurn(double milliseconds) {
@@ -122,9 +163,7 @@ std::optional<KeyEvent> WebBackend::WaitKey() {
   const double now = emscripten_get_now();
   Show(now);
   double limit = -1;  // no limit: the page wakes the program with the key
-  if (have_screen_ && shown_.CursorVisible()) {
-    limit = NextCursorChange(now) - now;
-  }
+  if (const double until = WakeBefore(INFINITY, now); std::isfinite(until)) limit = until - now;
   zq_page_wait_key(limit);
   last_turn_ = emscripten_get_now();
   return TakeKey();  // nothing after a blink of the cursor or a break: the console asks again
@@ -140,11 +179,7 @@ void WebBackend::SleepUntil(Millis t) {
       if (now - last_turn_ >= kYieldInterval) GiveTurn(0);
       return;
     }
-    double until = static_cast<double>(t);
-    if (have_screen_ && shown_.CursorVisible()) {
-      until = std::min(until, NextCursorChange(now));
-    }
-    GiveTurn(until - now);
+    GiveTurn(WakeBefore(static_cast<double>(t), now) - now);
   }
 }
 
@@ -160,8 +195,10 @@ void WebBackend::Speaker(int frequency, Millis at) {
 
 void WebBackend::Press(const CanvasPress& press) {
   if (finished_ || !have_screen_ || clicks_.size() >= kMaxQueuedInputs) return;
-  if (const std::optional<Click> click = ClickForPress(press, shown_.Width()))
+  if (const std::optional<Click> click = ClickForPress(press, shown_.Width())) {
     clicks_.push_back(*click);
+    input_.any = true;
+  }
 }
 
 std::optional<Click> WebBackend::TakeClick() {
@@ -184,7 +221,12 @@ KeyDecision WebBackend::KeyDown(bool ctrl, bool alt, bool shift, bool meta) {
   const KeyDecision decision = MapKeyDown(key);
   if (finished_) return KeyDecision{};
   if (decision.is_break) break_ = true;
-  if (decision.key && keys_.size() < kMaxQueuedInputs) keys_.push_back(*decision.key);
+  if (decision.key && keys_.size() < kMaxQueuedInputs) {
+    keys_.push_back(*decision.key);
+    input_.any = true;
+    input_.last_key = *decision.key;
+    if (*decision.key == PlainKey(kKeyEsc)) input_.escape = true;
+  }
   return decision;
 }
 

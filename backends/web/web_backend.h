@@ -18,6 +18,7 @@
 #include "backends/web/canvas_frame.h"
 #include "backends/web/canvas_press.h"
 #include "backends/web/key_map.h"
+#include "backends/web/screen_access.h"
 #include "console/backend.h"
 #include "console/text_screen.h"
 
@@ -73,6 +74,10 @@ class WebBackend final : public Backend {
   void Show(double now);
   void GiveTurn(double milliseconds);
   std::optional<KeyEvent> TakeKey();
+  // The screen's text, the board and the announcements for a screen reader.
+  void ShowAccess(double now);
+  // The end of a wait: the next blink of the cursor or the announcer's deadline.
+  double WakeBefore(double until, double now) const;
 
   std::optional<PsfFont> font_;
   std::unique_ptr<GlyphAtlas> atlas_;
@@ -84,6 +89,12 @@ class WebBackend final : public Backend {
   uint64_t shown_version_ = 0;
   bool dirty_ = false;
   bool drawn_cursor_on_ = false;
+
+  Announcer announcer_;
+  AccessibleRows access_rows_;
+  std::optional<BoardView> access_board_;
+  InputSeen input_;  // since the last observation
+  uint64_t observed_version_ = ~uint64_t{0};
 
   std::vector<ToneEvent> tones_;  // handed to the page at the next turn
   std::deque<KeyEvent> keys_;

@@ -356,11 +356,17 @@ def play(page):
     check("the farewell line on the page", farewell.strip() == "Thanks for playing Zanquilo.", farewell)
     s = page.read(80)
     check("and on the canvas", s.text(1, 1, 28) == "Thanks for playing Zanquilo.", s.row_text(1))
+    # The screen reader's copy (#access) is there but out of sight: one
+    # pixel, clipped away.
     shown = page.js("""return Array.from(document.body.querySelectorAll('*'))
-        .filter(e => e.tagName !== 'SCRIPT' && e.getClientRects().length)
+        .filter(e => e.tagName !== 'SCRIPT' && e.getClientRects().length && !e.closest('#access'))
         .map(e => e.tagName.toLowerCase() + (e.id ? '#' + e.id : ''))""")
     check("nothing on the page but the title, the canvas and the line",
           shown == ["h1", "canvas#screen", "p#keys", "span#farewell", "button#again"], str(shown))
+    hidden = page.js("""const a = document.getElementById('access'), r = a.getBoundingClientRect(),
+        s = getComputedStyle(a);
+        return [r.width, r.height, s.clipPath, s.overflow]""")
+    check("and the screen reader's copy out of sight", hidden == [1, 1, "inset(50%)", "hidden"], str(hidden))
     prevented_before = len(page.key_log())
     page.keys(Keys.F1)
     time.sleep(0.2)
