@@ -277,7 +277,7 @@ std::optional<KeyEvent> LetterKey(char final, bool shift) {
     case 'Z':
       return Scan(kScanShiftTab);
     default:
-      return std::nullopt;  // R among them: ESC [ r ; c R is a cursor position report
+      return std::nullopt;
   }
 }
 
@@ -518,6 +518,15 @@ std::optional<KeyEvent> KeyDecoder::ControlSequenceKey(std::string_view sequence
   const bool shift = (modifiers & kShiftBit) != 0;
   const bool ctrl = (modifiers & kCtrlBit) != 0;
   if (final == '~') return sequence[1] == '[' ? TildeKey(n, shift) : std::nullopt;
+  if (final == 'R') {
+    // F3 as kitty sends it. With parameters the same form is a cursor
+    // position report (row ; column), which only the protocol's keys
+    // outweigh.
+    if (!fields->present[0][0] && !fields->present[1][0]) return Scan(kScanF3);
+    if (keyboard_protocol_ && n == 1 && fields->present[1][0])
+      return Scan(FunctionKeyScan(3, shift));
+    return std::nullopt;
+  }
   if (final != 'u') {
     // ESC [ 1 ; m <letter>: the key whatever the modifiers (as the PC gives
     // a shifted arrow the arrow's code).

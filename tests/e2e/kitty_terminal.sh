@@ -37,6 +37,9 @@ poll "xdotool key --window $wid ctrl+j; sleep 0.2; grep -qx 10 '$PROBE_LOG'" 10 
 grep -qx 13 "$PROBE_LOG" && echo "note: Ctrl-J came as Return before the push"
 xdotool key --window "$wid" Escape
 wait_log 27 5
+# F3, which kitty sends as CSI R.
+xdotool key --window "$wid" F3
+wait_log "0 61" 5
 
 CASE="way out"
 xdotool key --window "$wid" q

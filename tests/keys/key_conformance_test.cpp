@@ -138,16 +138,17 @@ Codes TerminalCodes(const Press& press) {
 }
 
 // What a terminal with the kitty keyboard protocol's flag 1
-// ("disambiguate") sends: Esc, Ctrl with a key and the whole keypad as
-// CSI key ; modifiers u, the cursor and function keys in CSI form, text,
-// Return, Tab and Backspace as without it.
+// ("disambiguate") sends, as Debian's kitty 0.26 does with the keypad in
+// application mode: Esc, Ctrl with a key and the keypad's keys as
+// CSI key ; modifiers u (its 5 without Num Lock as CSI E), the cursor and
+// function keys in CSI form (F3 as CSI R), text, Return, Tab and Backspace
+// as without it.
 std::string KittyBytes(const Press& p) {
   const int modifiers = 1 + (p.shift ? 1 : 0) + (p.ctrl ? 4 : 0);
   const std::string with = modifiers > 1 ? ";" + std::to_string(modifiers) : "";
   if (const auto letter = Letter(p.key); letter && p.ctrl)
     return "\033[" + std::to_string(static_cast<int>(*letter)) + with + "u";
   const std::map<std::string, int> keypad = {{"Numpad8", p.num_lock ? 57407 : 57419},
-                                             {"Numpad5", p.num_lock ? 57404 : 57427},
                                              {"NumpadEnter", 57414}};
   if (const auto found = keypad.find(p.key); found != keypad.end())
     return "\033[" + std::to_string(found->second) + with + "u";
@@ -159,14 +160,14 @@ std::string KittyBytes(const Press& p) {
   if (const auto found = bytes.find(p.key); found != bytes.end()) return found->second;
   // ESC [ 1 ; modifiers <letter>, or ESC [ n ; modifiers ~.
   const std::map<std::string, std::string> lettered = {
-      {"ArrowUp", "A"}, {"ArrowDown", "B"}, {"ArrowRight", "C"}, {"ArrowLeft", "D"}, {"Home", "H"},
-      {"End", "F"},     {"F1", "P"},        {"F2", "Q"},         {"F4", "S"}};
+      {"ArrowUp", "A"}, {"ArrowDown", "B"}, {"ArrowRight", "C"}, {"ArrowLeft", "D"},
+      {"Home", "H"},    {"End", "F"},       {"F1", "P"},         {"F2", "Q"},
+      {"F3", "R"},      {"F4", "S"},        {"Numpad5", "E"}};
   if (const auto found = lettered.find(p.key); found != lettered.end())
     return "\033[" + (with.empty() ? "" : "1" + with) + found->second;
   const std::map<std::string, int> tilde = {
-      {"Insert", 2}, {"Delete", 3}, {"PageUp", 5}, {"PageDown", 6}, {"F3", 13},
-      {"F5", 15},    {"F6", 17},    {"F7", 18},    {"F8", 19},      {"F9", 20},
-      {"F10", 21},   {"F11", 23},   {"F12", 24}};
+      {"Insert", 2}, {"Delete", 3}, {"PageUp", 5}, {"PageDown", 6}, {"F5", 15},  {"F6", 17},
+      {"F7", 18},    {"F8", 19},    {"F9", 20},    {"F10", 21},     {"F11", 23}, {"F12", 24}};
   if (const auto found = tilde.find(p.key); found != tilde.end())
     return "\033[" + std::to_string(found->second) + with + "~";
   return {};
