@@ -100,10 +100,13 @@ std::string StringContents(Choices& in) {
 }
 
 // A control sequence no key sends: an answer to a query (private marker),
-// or a final byte no key ends with.
+// a cursor position report, or a final byte no key ends with.
 std::string SilentControlSequence(Choices& in) {
   static constexpr char kMarkers[] = {'?', '>', '='};
-  static constexpr char kFinals[] = {'c', 'm', 'n', 'R', 't', 'q', 'y', 'x', 'J', 'K', 'r', 's'};
+  static constexpr char kFinals[] = {'c', 'm', 'n', 't', 'q', 'y', 'x', 'J', 'K', 'r', 's'};
+  // Row 1 would be the kitty protocol's form of F3 with modifiers.
+  if (in.Below(8) == 0)
+    return "\033[" + std::to_string(2 + in.Below(200)) + ";" + std::to_string(in.Byte()) + "R";
   std::string s = "\033[";
   const bool marked = in.Byte() & 1;
   if (marked) s += kMarkers[in.Below(std::size(kMarkers))];
