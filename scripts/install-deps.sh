@@ -30,7 +30,9 @@ if [[ "${1:-}" == "--test" ]]; then
              # recommendation).
              weston libdecor-0-plugin-1-cairo
              xterm fonts-dejavu-core  # the 8-colour terminal's look, in a screenshot
-             ncurses-term)  # terminfo's xterm-direct, for 24-bit colour said by terminfo
+             ncurses-term  # terminfo's xterm-direct, for 24-bit colour said by terminfo
+             kitty libgl1-mesa-dri python3)  # a terminal with the kitty keyboard protocol, on
+                                             # Mesa's software OpenGL; a pty that answers as it
   # The packages' checks: the archive's linter, the desktop entry's and the
   # AppStream metadata's validators.
   packages+=(lintian desktop-file-utils appstream)

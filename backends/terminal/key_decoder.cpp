@@ -117,28 +117,56 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The control sequence ESC [ ... at the start of `text`: its parameter and
-// intermediate bytes up to a final byte. `length` is 0 while incomplete;
-// `broken` when a byte breaks the syntax, which is then not part of it.
-struct ControlSequence {
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+constexpr uint8_t kDel = 0x7F;
+
+bool IsParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediateByte(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// ESC ], ESC P, ESC _, ESC ^ and ESC X: OSC, DCS, APC, PM and SOS.
+bool IsStringIntroducer(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// Where a control sequence, string or report at the start of some bytes
+// ends. `length` is 0 while it is incomplete; `broken` when a byte outside
+// its syntax ended it, which is then not part of it; `overlong` when it
+// passed its bound, at `length`.
+struct Extent {
   size_t length = 0;
   bool broken = false;
   bool overlong = false;
 };
-// No key or mouse report is anywhere near this long: a sequence that has not
-// ended by then is dropped as it goes, so that a flood of parameter bytes is
-// neither held (and searched again on every read) without end nor read as
-// keys.
-constexpr size_t kLongestSequence = 128;
-bool IsParameterByte(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
-bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-ControlSequence ControlSequenceAt(std::string_view text) {
+
+// ESC [ or ESC O, then parameter and intermediate bytes up to a final byte.
+// (A parameter byte after an intermediate one makes the sequence invalid,
+// not longer: it still ends at its final byte.) SS3 is read the same way,
+// for the modifier parameters old xterms put in it.
+Extent ControlSequenceAt(std::string_view text) {
   for (size_t i = 2; i < text.size(); ++i) {
-    if (i == kLongestSequence) return {i, true, true};
+    if (i == KeyDecoder::kLongestSequence) return {i, true, true};
     const auto b = static_cast<uint8_t>(text[i]);
-    if (IsParameterByte(b)) continue;
-    if (IsFinalByte(b)) return {i + 1, false};
-    return {i, true};
+    if (IsParameterByte(b) || IsIntermediateByte(b)) continue;
+    if (IsFinalByte(b)) return {i + 1, false, false};
+    return {i, true, false};
+  }
+  return {};
+}
+
+// A string up to BEL or ST (ESC \); CAN and SUB cancel it. Other controls,
+// DEL and an ESC that does not begin ST cannot be in a string: it is broken
+// there, and they are read on their own (a Return or Esc the user typed).
+Extent StringAt(std::string_view text) {
+  for (size_t i = 2; i < text.size(); ++i) {
+    if (i == KeyDecoder::kLongestString) return {i, true, true};
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b == kBel || b == kCan || b == kSub) return {i + 1, false, false};
+    if (b == kEsc) {
+      if (i + 1 == text.size()) return {};
+      if (text[i + 1] == '\\') return {i + 2, false, false};
+      return {i, true, false};
+    }
+    if (b < 0x20 || b == kDel) return {i, true, false};
   }
   return {};
 }
@@ -148,6 +176,9 @@ ControlSequence ControlSequenceAt(std::string_view text) {
 // (SGR, 1006).
 constexpr std::string_view kMouseReport = "\033[M";
 constexpr std::string_view kSgrMouseReport = "\033[<";
+// The linux console's F1-F5: ESC [ [ and a letter, which the grammar alone
+// would end after the second [.
+constexpr std::string_view kLinuxFunctionKey = "\033[[";
 
 // Button bits of a report: the low two bits are the button (3: released),
 // then shift, meta, control, motion, the wheel and the extra buttons.
@@ -159,6 +190,196 @@ constexpr int kWheelOrExtraBits = 0x40 | 0x80;
 bool IsLeftPress(int buttons) {
   return (buttons & kButtonBits) == 0 && (buttons & (kMotionBit | kWheelOrExtraBits)) == 0;
 }
+
+// The numeric fields of a control sequence's parameters: up to three
+// fields split by ';', each of up to three parts split by ':' (the kitty
+// protocol's key;modifiers:event;text form). Nothing for anything else.
+struct Fields {
+  int value[3][3] = {};
+  bool present[3][3] = {};
+};
+std::optional<Fields> FieldsOf(std::string_view params) {
+  Fields fields;
+  size_t field = 0;
+  size_t part = 0;
+  for (const char c : params) {
+    if (c == ';') {
+      if (++field == 3) return std::nullopt;
+      part = 0;
+    } else if (c == ':') {
+      if (++part == 3) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      int& v = fields.value[field][part];
+      v = std::min(v * 10 + (c - '0'), 10'000'000);
+      fields.present[field][part] = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return fields;
+}
+
+// The modifiers as the kitty protocol and xterm number them: one more than
+// the bits.
+constexpr int kShiftBit = 1;
+constexpr int kCtrlBit = 4;
+
+// The key of ESC [ n ~ in the VT220's numbering, as xterm and kitty send it.
+std::optional<KeyEvent> TildeKey(int n, bool shift) {
+  switch (n) {
+    case 1:
+    case 7:
+      return Scan(kScanHome);
+    case 4:
+    case 8:
+      return Scan(kScanEnd);
+    case 2:
+      return Scan(kScanInsert);
+    case 3:
+      return Scan(kScanDelete);
+    case 5:
+      return Scan(kScanPageUp);
+    case 6:
+      return Scan(kScanPageDown);
+    default:
+      break;
+  }
+  // F1-F12: 11-15, 17-21, 23-24.
+  constexpr int kFunctionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int f = 1; f <= 12; ++f)
+    if (kFunctionNumbers[f - 1] == n) return Scan(FunctionKeyScan(f, shift));
+  return std::nullopt;
+}
+
+// The key of ESC [ 1 ; m <letter> (or ESC [ <letter>).
+std::optional<KeyEvent> LetterKey(char final, bool shift) {
+  switch (final) {
+    case 'A':
+      return Scan(kScanUp);
+    case 'B':
+      return Scan(kScanDown);
+    case 'C':
+      return Scan(kScanRight);
+    case 'D':
+      return Scan(kScanLeft);
+    case 'E':
+      return Scan(kScanKeypadCentre);
+    case 'F':
+      return Scan(kScanEnd);
+    case 'H':
+      return Scan(kScanHome);
+    case 'P':
+      return Scan(FunctionKeyScan(1, shift));
+    case 'Q':
+      return Scan(FunctionKeyScan(2, shift));
+    case 'S':
+      return Scan(FunctionKeyScan(4, shift));
+    case 'Z':
+      return Scan(kScanShiftTab);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The kitty protocol's numbers for keys that send no text (its private-use
+// code points), from ESCAPE (57344) to KP_BEGIN (57427); 0 = none of ours.
+struct FunctionalKey {
+  bool extended;
+  uint8_t code;
+};
+constexpr int kFirstFunctional = 57344;
+constexpr FunctionalKey kFunctionalKeys[] = {
+    {false, kKeyEsc},
+    {false, kKeyReturn},
+    {false, kKeyTab},
+    {false, kKeyBackspace},
+    {true, kScanInsert},
+    {true, kScanDelete},
+    {true, kScanLeft},
+    {true, kScanRight},
+    {true, kScanUp},
+    {true, kScanDown},
+    {true, kScanPageUp},
+    {true, kScanPageDown},
+    {true, kScanHome},
+    {true, kScanEnd},
+    // Caps, scroll and num lock, print screen, pause, menu.
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    // F1-F12, then F13-F24: Shift-F1..F12 in xterm's tradition.
+    {true, kScanF1},
+    {true, kScanF2},
+    {true, kScanF3},
+    {true, kScanF4},
+    {true, kScanF5},
+    {true, kScanF6},
+    {true, kScanF7},
+    {true, kScanF8},
+    {true, kScanF9},
+    {true, kScanF10},
+    {true, kScanF11},
+    {true, kScanF12},
+    {true, FunctionKeyScan(1, true)},
+    {true, FunctionKeyScan(2, true)},
+    {true, FunctionKeyScan(3, true)},
+    {true, FunctionKeyScan(4, true)},
+    {true, FunctionKeyScan(5, true)},
+    {true, FunctionKeyScan(6, true)},
+    {true, FunctionKeyScan(7, true)},
+    {true, FunctionKeyScan(8, true)},
+    {true, FunctionKeyScan(9, true)},
+    {true, FunctionKeyScan(10, true)},
+    {true, kScanShiftF11},
+    {true, kScanShiftF12},
+    // F25-F35.
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    {false, 0},
+    // The keypad with Num Lock: its characters, as the PC's gives them.
+    {false, '0'},
+    {false, '1'},
+    {false, '2'},
+    {false, '3'},
+    {false, '4'},
+    {false, '5'},
+    {false, '6'},
+    {false, '7'},
+    {false, '8'},
+    {false, '9'},
+    {false, '.'},
+    {false, '/'},
+    {false, '*'},
+    {false, '-'},
+    {false, '+'},
+    {false, kKeyReturn},
+    {false, '='},
+    {false, ','},
+    // Without it: the cursor and editing keys, and the centre.
+    {true, kScanLeft},
+    {true, kScanRight},
+    {true, kScanUp},
+    {true, kScanDown},
+    {true, kScanPageUp},
+    {true, kScanPageDown},
+    {true, kScanHome},
+    {true, kScanEnd},
+    {true, kScanInsert},
+    {true, kScanDelete},
+    {true, kScanKeypadCentre},
+};
+static_assert(std::size(kFunctionalKeys) == 57427 - kFirstFunctional + 1);
 
 }  // namespace
 
@@ -183,23 +404,46 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::mov
 
 void KeyDecoder::Feed(std::string_view bytes, Millis now) {
   if (bytes.empty()) return;
-  // Bytes held past their time out are what they are, whatever comes now;
-  // an overlong sequence's rest comes in the same burst.
+  // Bytes held past their time out are what they are, whatever comes now.
   if (now - last_arrival_ >= kEscapeDelay) {
     while (auto key = Take(now - last_arrival_)) ready_.push_back(*key);
-    if (pending_.empty()) overlong_ = false;
   }
   pending_.append(bytes);
   last_arrival_ = now;
 }
 
 std::optional<Millis> KeyDecoder::Deadline() const {
-  if (pending_.empty()) return std::nullopt;
-  return last_arrival_ + (MouseReportHeld() ? kMouseReportDelay : kEscapeDelay);
+  switch (HoldAtFront()) {
+    case Hold::kNone:
+      return std::nullopt;
+    case Hold::kShort:
+      return last_arrival_ + kEscapeDelay;
+    case Hold::kLong:
+      return last_arrival_ + kSequenceDelay;
+  }
+  return std::nullopt;
 }
 
-bool KeyDecoder::MouseReportHeld() const {
-  return StartsWith(pending_, kMouseReport) || StartsWith(pending_, kSgrMouseReport);
+KeyDecoder::Hold KeyDecoder::HoldAtFront() const {
+  if (pending_.empty()) return Hold::kNone;
+  const auto lead = static_cast<uint8_t>(pending_[0]);
+  // Only what Take stopped at is held: an ESC that may begin ST, or the
+  // rest of a character cut short.
+  if (rest_ != Rest::kNone) return Hold::kShort;
+  if (lead != kEsc) return Hold::kShort;  // a character cut short in UTF-8
+  if (pending_.size() == 1) return keyboard_protocol_ ? Hold::kLong : Hold::kShort;
+  const char second = pending_[1];
+  bool incomplete = false;
+  if (StartsWith(pending_, kMouseReport)) {
+    incomplete = true;  // a whole one would have been taken
+  } else if (StartsWith(pending_, kLinuxFunctionKey)) {
+    incomplete = pending_.size() < 4;
+  } else if (second == '[' || second == 'O') {
+    incomplete = ControlSequenceAt(pending_).length == 0;
+  } else if (IsStringIntroducer(second)) {
+    incomplete = StringAt(pending_).length == 0;
+  }
+  return incomplete ? Hold::kLong : Hold::kShort;
 }
 
 void KeyDecoder::SetSingleByteCharset(const std::array<char32_t, 128>& high) {
@@ -221,32 +465,6 @@ std::optional<Click> KeyDecoder::CellAt(int x, int y) const {
 }
 
 size_t KeyDecoder::MouseReport(std::optional<Click>& click) {
-  if (StartsWith(pending_, kSgrMouseReport)) {
-    const ControlSequence sequence = ControlSequenceAt(pending_);
-    if (sequence.length == 0) return 0;
-    // A broken report ends before the byte that broke it; a whole one has
-    // its final byte last.
-    overlong_ = sequence.overlong;
-    if (sequence.broken) return sequence.length;
-    const std::string_view body(pending_.data() + kSgrMouseReport.size(),
-                                sequence.length - kSgrMouseReport.size() - 1);
-    int values[3] = {0, 0, 0};
-    size_t n = 0;
-    bool valid = true;
-    for (char c : body) {
-      if (c == ';') {
-        valid = valid && ++n < 3;
-      } else if (c >= '0' && c <= '9' && n < 3) {
-        values[n] = std::min(values[n] * 10 + (c - '0'), 100'000);
-      } else {
-        valid = false;
-      }
-    }
-    const char final = pending_[sequence.length - 1];
-    if (valid && n == 2 && final == 'M' && IsLeftPress(values[0] & ~kModifierBits))
-      click = CellAt(values[1], values[2]);
-    return sequence.length;
-  }
   // ESC [ M: three values, each 32 more than it says.
   size_t at = kMouseReport.size();
   int values[3] = {0, 0, 0};
@@ -279,6 +497,78 @@ std::optional<KeyEvent> KeyDecoder::Character(char32_t c) const {
   return std::nullopt;
 }
 
+std::optional<KeyEvent> KeyDecoder::ControlSequenceKey(std::string_view sequence) {
+  const char final = sequence.back();
+  std::string_view params = sequence.substr(2, sequence.size() - 3);
+  if (!params.empty() && params[0] == '?') {
+    // Answers to the program's queries; never keys. A terminal answers in
+    // order: flags that come after the device attributes are not its
+    // answer (another program's output, say) and switch nothing on.
+    if (sequence[1] == '[' && final == 'u' && !device_attributes_answered_)
+      keyboard_flags_answered_ = true;
+    if (sequence[1] == '[' && final == 'c') device_attributes_answered_ = true;
+    return std::nullopt;
+  }
+  const std::optional<Fields> fields = FieldsOf(params);
+  if (!fields) return std::nullopt;
+  const int n = fields->value[0][0];
+  const int modifiers = fields->present[1][0] ? std::max(fields->value[1][0] - 1, 0) : 0;
+  // A release (the protocol's event type 3), if a terminal sends one.
+  if (fields->present[1][1] && fields->value[1][1] == 3) return std::nullopt;
+  const bool shift = (modifiers & kShiftBit) != 0;
+  const bool ctrl = (modifiers & kCtrlBit) != 0;
+  if (final == '~') return sequence[1] == '[' ? TildeKey(n, shift) : std::nullopt;
+  if (final == 'R') {
+    // F3 as kitty sends it. With parameters the same form is a cursor
+    // position report (row ; column), which only the protocol's keys
+    // outweigh.
+    if (!fields->present[0][0] && !fields->present[1][0]) return Scan(kScanF3);
+    if (keyboard_protocol_ && n == 1 && fields->present[1][0])
+      return Scan(FunctionKeyScan(3, shift));
+    return std::nullopt;
+  }
+  if (final != 'u') {
+    // ESC [ 1 ; m <letter>: the key whatever the modifiers (as the PC gives
+    // a shifted arrow the arrow's code).
+    if (fields->present[0][0] && n != 1) return std::nullopt;
+    return LetterKey(final, shift);
+  }
+  // The kitty protocol: ESC [ key ; modifiers u.
+  switch (n) {
+    case 27:
+      return Plain(kKeyEsc);
+    case 13:
+      return Plain(kKeyReturn);
+    case 9:
+      return shift ? Scan(kScanShiftTab) : Plain(kKeyTab);
+    case 8:
+    case 127:
+      return Plain(kKeyBackspace);
+    default:
+      break;
+  }
+  if (n >= kFirstFunctional &&
+      n < kFirstFunctional + static_cast<int>(std::size(kFunctionalKeys))) {
+    const FunctionalKey key = kFunctionalKeys[static_cast<size_t>(n - kFirstFunctional)];
+    if (key.code == 0) return std::nullopt;
+    if (key.extended) {
+      for (int f = 1; f <= 12; ++f)
+        if (shift && key.code == FunctionKeyScan(f)) return Scan(FunctionKeyScan(f, true));
+      return Scan(key.code);
+    }
+    if (key.code == kKeyTab && shift) return Scan(kScanShiftTab);
+    return Plain(key.code);
+  }
+  if (n < 0x20) return std::nullopt;
+  const auto c = static_cast<char32_t>(n);
+  // Ctrl with a letter: its control code (Ctrl-C, Ctrl-Z among them: the
+  // back end turns those into what the terminal would have made of them).
+  if (ctrl && ControlCode(c) != 0) return Plain(ControlCode(c));
+  // The protocol names a letter by its unshifted key.
+  if (shift && c >= 'a' && c <= 'z') return Plain(static_cast<uint8_t>(c - 'a' + 'A'));
+  return Character(c);
+}
+
 std::optional<Input> KeyDecoder::Next(Millis now) {
   if (!ready_.empty()) {
     const Input input = ready_.front();
@@ -288,72 +578,245 @@ std::optional<Input> KeyDecoder::Next(Millis now) {
   return Take(now - last_arrival_);
 }
 
+bool KeyDecoder::DropRest(Millis waited) {
+  switch (rest_) {
+    case Rest::kNone:
+      return true;
+    case Rest::kEscape: {
+      // After an ESC cut off: what it began.
+      const char c = pending_[0];
+      rest_ = Rest::kNone;
+      if (c == '[' || c == 'O') {
+        rest_ = Rest::kControl;
+        rest_count_ = c == '[';
+      } else if (IsStringIntroducer(c)) {
+        rest_ = Rest::kString;
+        rest_count_ = 0;
+      } else {
+        return true;
+      }
+      Drop(1);
+      return true;
+    }
+    case Rest::kControl: {
+      if (rest_count_ == 1 && pending_[0] == '[') {
+        Drop(1);  // the linux console's ESC [ [ and a letter
+        rest_count_ = 0;
+        return true;
+      }
+      rest_count_ = 0;
+      size_t n = 0;
+      while (n < pending_.size()) {
+        const auto b = static_cast<uint8_t>(pending_[n]);
+        if (IsParameterByte(b) || IsIntermediateByte(b)) {
+          ++n;
+          continue;
+        }
+        if (IsFinalByte(b)) ++n;
+        rest_ = Rest::kNone;
+        break;
+      }
+      Drop(n);
+      return true;
+    }
+    case Rest::kString: {
+      if (rest_count_ == 1 && pending_[0] == '\\') {
+        Drop(1);  // ST, split after its ESC
+        rest_ = Rest::kNone;
+        return true;
+      }
+      rest_count_ = 0;
+      size_t n = 0;
+      while (n < pending_.size()) {
+        const auto b = static_cast<uint8_t>(pending_[n]);
+        if (b == kEsc) {
+          // ST, or an ESC of its own.
+          if (n + 1 == pending_.size() && waited < kEscapeDelay) {
+            Drop(n);
+            return false;
+          }
+          if (n + 1 < pending_.size() && pending_[n + 1] == '\\') n += 2;
+          rest_ = Rest::kNone;
+          break;
+        }
+        if (b == kBel || b == kCan || b == kSub) {
+          ++n;
+          rest_ = Rest::kNone;
+          break;
+        }
+        if (b < 0x20 || b == kDel) {
+          rest_ = Rest::kNone;
+          break;
+        }
+        ++n;
+      }
+      Drop(n);
+      return true;
+    }
+    case Rest::kMouseBytes: {
+      const auto b = static_cast<uint8_t>(pending_[0]);
+      size_t length = 1;
+      if (mouse_ == MouseCoordinates::kUtf8 && b >= 0x80) {
+        if ((b & 0xC0) == 0x80) {  // what is left of a character begun before the cut
+          Drop(1);
+          return true;
+        }
+        const Utf8Character character = DecodeUtf8(pending_);
+        if (character.length == 0 && waited < kEscapeDelay) return false;
+        length = std::max<size_t>(character.length, 1);
+      }
+      Drop(length);
+      if (--rest_count_ <= 0) rest_ = Rest::kNone;
+      return true;
+    }
+  }
+  return true;
+}
+
+std::optional<Input> KeyDecoder::TakeEscape(Millis waited, bool& held) {
+  // A key the tables name, the longest that matches.
+  const KeySequence* best = nullptr;
+  bool could_grow = false;
+  for (const KeySequence& s : sequences_) {
+    if (StartsWith(pending_, s.bytes)) {
+      if (best == nullptr || s.bytes.size() > best->bytes.size()) best = &s;
+    } else if (StartsWith(s.bytes, pending_)) {
+      could_grow = true;
+    }
+  }
+  if (best != nullptr) {
+    const KeyEvent key = best->key;
+    Drop(best->bytes.size());
+    return key;
+  }
+  if (pending_.size() == 1) {
+    if (keyboard_protocol_) {
+      // Its Esc key sends CSI 27 u: this is a sequence cut after its ESC.
+      if (waited < kSequenceDelay) {
+        held = true;
+      } else {
+        Drop(1);
+        rest_ = Rest::kEscape;
+      }
+      return std::nullopt;
+    }
+    if (waited < kEscapeDelay) {
+      held = true;
+      return std::nullopt;
+    }
+    Drop(1);
+    return Plain(kKeyEsc);
+  }
+  if (could_grow && waited < kEscapeDelay) {
+    held = true;
+    return std::nullopt;
+  }
+  const char second = pending_[1];
+  // A sequence begun whose rest has not come: it waits, and past its time
+  // it is dropped with whatever of it is still to come.
+  auto cut = [&](Rest rest) {
+    if (waited < kSequenceDelay) {
+      held = true;
+    } else {
+      rest_count_ =
+          rest == Rest::kString ? pending_.back() == '\033' : pending_ == std::string_view("\033[");
+      pending_.clear();
+      rest_ = rest;
+    }
+  };
+  if (StartsWith(pending_, kMouseReport)) {
+    std::optional<Click> click;
+    const size_t length = MouseReport(click);
+    if (length == 0) {
+      // The values come as bytes or characters: those begun are counted.
+      int begun = 0;
+      for (size_t i = kMouseReport.size(); i < pending_.size(); ++i)
+        if (mouse_ == MouseCoordinates::kBytes ||
+            (static_cast<uint8_t>(pending_[i]) & 0xC0) != 0x80)
+          ++begun;
+      cut(Rest::kMouseBytes);
+      if (rest_ == Rest::kMouseBytes) {
+        rest_count_ = 3 - begun;
+        if (rest_count_ <= 0) rest_ = Rest::kNone;
+      }
+      return std::nullopt;
+    }
+    Drop(length);
+    if (click) return *click;
+    return std::nullopt;
+  }
+  if (StartsWith(pending_, kLinuxFunctionKey)) {
+    if (pending_.size() < 4) {
+      cut(Rest::kControl);
+    } else {
+      Drop(4);  // one the tables do not name
+    }
+    return std::nullopt;
+  }
+  const bool control = second == '[' || second == 'O';
+  if (!control && !IsStringIntroducer(second)) {
+    // Esc, then a key that begins no sequence (or Alt with it): the Esc
+    // first.
+    Drop(1);
+    return Plain(kKeyEsc);
+  }
+  const Extent extent = control ? ControlSequenceAt(pending_) : StringAt(pending_);
+  if (extent.overlong) {
+    Drop(extent.length);
+    rest_ = control ? Rest::kControl : Rest::kString;
+    rest_count_ = 0;
+    return std::nullopt;
+  }
+  if (extent.length == 0) {
+    cut(control ? Rest::kControl : Rest::kString);
+    return std::nullopt;
+  }
+  if (extent.broken || !control) {
+    // A string, or a sequence cut short by a byte outside its syntax (then
+    // read on its own): nothing.
+    Drop(extent.length);
+    return std::nullopt;
+  }
+  const std::string_view sequence(pending_.data(), extent.length);
+  std::optional<Input> input;
+  if (StartsWith(sequence, kSgrMouseReport)) {
+    const std::string_view body =
+        sequence.substr(kSgrMouseReport.size(), sequence.size() - kSgrMouseReport.size() - 1);
+    int values[3] = {0, 0, 0};
+    size_t n = 0;
+    bool valid = true;
+    for (char c : body) {
+      if (c == ';') {
+        valid = valid && ++n < 3;
+      } else if (c >= '0' && c <= '9' && n < 3) {
+        values[n] = std::min(values[n] * 10 + (c - '0'), 100'000);
+      } else {
+        valid = false;
+      }
+    }
+    if (valid && n == 2 && sequence.back() == 'M' && IsLeftPress(values[0] & ~kModifierBits)) {
+      if (auto click = CellAt(values[1], values[2])) input = *click;
+    }
+  } else if (auto key = ControlSequenceKey(sequence)) {
+    input = *key;
+  }
+  Drop(extent.length);
+  return input;
+}
+
 std::optional<Input> KeyDecoder::Take(Millis waited) {
   const bool timed_out = waited >= kEscapeDelay;
   while (!pending_.empty()) {
-    const auto lead = static_cast<uint8_t>(pending_[0]);
-    if (overlong_) {  // the rest of a sequence too long to be one
-      if (IsParameterByte(lead) || IsFinalByte(lead)) Drop(1);
-      if (!IsParameterByte(lead)) overlong_ = false;
+    if (rest_ != Rest::kNone) {
+      if (!DropRest(waited)) return std::nullopt;
       continue;
     }
+    const auto lead = static_cast<uint8_t>(pending_[0]);
     if (lead == kEsc) {
-      // A known sequence, the longest that matches.
-      const KeySequence* best = nullptr;
-      bool could_grow = false;
-      for (const KeySequence& s : sequences_) {
-        if (StartsWith(pending_, s.bytes)) {
-          if (best == nullptr || s.bytes.size() > best->bytes.size()) best = &s;
-        } else if (StartsWith(s.bytes, pending_)) {
-          could_grow = true;
-        }
-      }
-      if (best != nullptr) {
-        const KeyEvent key = best->key;
-        Drop(best->bytes.size());
-        return key;
-      }
-      if (could_grow && !timed_out) return std::nullopt;
-      if (pending_.size() == 1) {
-        if (!timed_out) return std::nullopt;
-        Drop(1);
-        return Plain(kKeyEsc);
-      }
-      const char second = pending_[1];
-      if (MouseReportHeld()) {
-        std::optional<Click> click;
-        const size_t length = MouseReport(click);
-        if (length == 0) {
-          if (waited < kMouseReportDelay) return std::nullopt;
-          pending_.clear();  // cut off: nothing of it is a key
-          continue;
-        }
-        Drop(length);
-        if (click) return *click;
-        continue;
-      }
-      if (second == '[') {
-        const ControlSequence sequence = ControlSequenceAt(pending_);
-        if (sequence.length > 0) {
-          overlong_ = sequence.overlong;
-          Drop(sequence.length);  // a sequence no key of ours sends, or one cut short
-        } else if (timed_out) {
-          pending_.clear();  // cut off: nothing of it is a key
-        } else {
-          return std::nullopt;
-        }
-        continue;
-      }
-      if (second == 'O') {  // SS3: one more byte
-        if (pending_.size() >= 3 || timed_out) {
-          Drop(3);
-          continue;
-        }
-        return std::nullopt;
-      }
-      // Esc, then another key (or Alt with it): the Esc first.
-      Drop(1);
-      return Plain(kKeyEsc);
+      bool held = false;
+      if (auto input = TakeEscape(waited, held)) return input;
+      if (held) return std::nullopt;
+      continue;
     }
     if (lead < 0x80 || single_byte_) {
       Drop(1);

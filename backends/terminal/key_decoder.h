@@ -60,10 +60,18 @@ class KeyDecoder {
  public:
   // An Esc with nothing after it for this long is the Esc key.
   static constexpr Millis kEscapeDelay = 25;
-  // A mouse report's prefix (ESC [ < or ESC [ M) waits this long for its
-  // rest: no key sends it, and a slow link may pause in the middle of a
-  // report, whose digits must not become keys.
-  static constexpr Millis kMouseReportDelay = 2000;
+  // A control sequence or string begun (ESC [, ESC O, ESC ], ESC P, ESC _,
+  // ESC ^, ESC X, a mouse report's prefix) waits this long for its rest: no
+  // key sends a prefix alone, and a slow link may pause anywhere in one.
+  // Past it the bytes held are dropped, and what then comes of the same
+  // sequence, up to its end, is dropped with them: a cut sequence never
+  // reads as keys, however late its rest.
+  static constexpr Millis kSequenceDelay = 5000;
+  // No key or report is near this long: a longer control sequence or
+  // string is dropped as it arrives, so a flood is neither held without
+  // end nor read as keys.
+  static constexpr size_t kLongestSequence = 128;
+  static constexpr size_t kLongestString = 4096;
 
   explicit KeyDecoder(std::vector<KeySequence> sequences);
 
@@ -71,10 +79,11 @@ class KeyDecoder {
   void Feed(std::string_view bytes, Millis now);
   // The next key or click, or nothing while the bytes held could still
   // become part of a longer sequence (until kEscapeDelay after the last of
-  // them came, kMouseReportDelay for a mouse report). Sequences nobody
-  // knows, incomplete ones, text outside code page 437 and mouse reports
-  // other than a left-button press on the text screen give nothing: they
-  // never read as Esc followed by letters.
+  // them came for a lone Esc, kSequenceDelay for a sequence begun).
+  // Control sequences, strings and escape sequences nobody knows, text
+  // outside code page 437 and mouse reports other than a left-button press
+  // on the text screen give nothing: they never read as Esc followed by
+  // letters.
   std::optional<Input> Next(Millis now);
   // When the bytes held time out, if any are held.
   std::optional<Millis> Deadline() const;
@@ -86,17 +95,41 @@ class KeyDecoder {
   void SetMouseCoordinates(MouseCoordinates coordinates) { mouse_ = coordinates; }
   // Where the text screen is, to find the cell a click is on.
   void SetLayout(const ScreenLayout& layout) { layout_ = layout; }
+  // Once the terminal reports keys in the kitty keyboard protocol, its Esc
+  // key is CSI 27 u: a lone ESC byte is only ever a sequence's beginning,
+  // and waits for its rest as any other.
+  void SetKeyboardProtocol(bool on) { keyboard_protocol_ = on; }
+
+  // The terminal's answers to the program's queries, seen among the input:
+  // its keyboard protocol flags (CSI ? flags u), asked for before and so
+  // answered before its primary device attributes (CSI ? ... c).
+  bool KeyboardFlagsAnswered() const { return keyboard_flags_answered_; }
+  bool DeviceAttributesAnswered() const { return device_attributes_answered_; }
 
  private:
+  // What the bytes held at the front wait for: nothing, a lone Esc's (or a
+  // character's) short delay, or a sequence's long one.
+  enum class Hold { kNone, kShort, kLong };
+  // The rest of a sequence cut off or too long, dropped as it comes.
+  enum class Rest { kNone, kEscape, kControl, kString, kMouseBytes };
+
   // The next input from the bytes held, the last of which came `waited`
   // ago: what could still grow waits until its delay has passed.
   std::optional<Input> Take(Millis waited);
-  bool MouseReportHeld() const;
+  // The sequence at the front of the bytes held (pending_[0] is ESC): a
+  // key, nothing (dropped, or `held` when it waits for more).
+  std::optional<Input> TakeEscape(Millis waited, bool& held);
+  // Drops the rest of a cut sequence from the front; false when it waits.
+  bool DropRest(Millis waited);
+  Hold HoldAtFront() const;
   std::optional<KeyEvent> Character(char32_t c) const;
   // A mouse report at the start of the bytes held: its length (0 while
   // incomplete) and the click it is, if any.
   size_t MouseReport(std::optional<Click>& click);
   std::optional<Click> CellAt(int x, int y) const;
+  // A complete control sequence no key table names: a key of the kitty
+  // protocol or of xterm's modified forms, an answer, or nothing.
+  std::optional<KeyEvent> ControlSequenceKey(std::string_view sequence);
   void Drop(size_t n);
 
   std::vector<KeySequence> sequences_;
@@ -105,8 +138,15 @@ class KeyDecoder {
   MouseCoordinates mouse_ = MouseCoordinates::kBytes;
   ScreenLayout layout_;
   Millis last_arrival_ = 0;
-  bool overlong_ = false;  // dropping the rest of an overlong sequence
+  Rest rest_ = Rest::kNone;
+  // Mouse report bytes still to drop; for a string, 1 when its last byte
+  // dropped was an ESC, which a backslash makes ST; for a control
+  // sequence, 1 when only its ESC [ was, which ESC [ [ may continue.
+  int rest_count_ = 0;
   bool single_byte_ = false;
+  bool keyboard_protocol_ = false;
+  bool keyboard_flags_answered_ = false;
+  bool device_attributes_answered_ = false;
   std::array<char32_t, 128> high_{};
 };
 

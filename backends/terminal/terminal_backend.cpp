@@ -1,5 +1,7 @@
 #include "backends/terminal/terminal_backend.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -163,7 +165,26 @@ bool TerminalBackend::Start(std::string& error) {
     curses_ = std::make_unique<terminal::CursesScreen>(session_->Utf8(), colours, mode);
   }
   session_->Begin(enter, leave);
+  AskForKeyboardProtocol();
   return true;
+}
+
+// The keyboard protocol's flags asked for, then the primary device
+// attributes, which every terminal answers: a terminal without the protocol
+// answers the second only. Nothing waits for the answers; they come with
+// the keys.
+void TerminalBackend::AskForKeyboardProtocol() {
+  session_->Write("\033[?u\033[c");
+  asked_keyboard_protocol_ = true;
+}
+
+void TerminalBackend::TakeKeyboardProtocol() {
+  if (keyboard_protocol_ || !asked_keyboard_protocol_ || !decoder_.KeyboardFlagsAnswered()) return;
+  // Flag 1, "disambiguate": Esc, Ctrl and Alt keys as CSI ... u, so that
+  // Esc needs no delay and no key is a prefix of another. Pushed on the
+  // alternate screen and popped there, as kitty keeps a stack per screen.
+  keyboard_protocol_ = true;
+  if (session_->AddModes("\033[>1u", "\033[<u")) decoder_.SetKeyboardProtocol(true);
 }
 
 TerminalBackend::~TerminalBackend() { session_->End(); }
@@ -226,14 +247,14 @@ void TerminalBackend::Present(const TextScreen& screen) {
 void TerminalBackend::Pump() {
   Catch();
   const Millis now = Now();
-  if (decoder_.Empty()) {
-    // Without a call to the terminal while nothing waits, and at most once
-    // a millisecond.
-    if (now == last_empty_poll_) return;
-    if (!session_->InputWaiting()) {
-      last_empty_poll_ = now;
-      return;
-    }
+  // The terminal looked at once a millisecond at most, also while a
+  // sequence's rest is awaited (which may take seconds); the bytes held are
+  // told apart as time passes.
+  if (now == last_empty_poll_) return;
+  if (!session_->InputWaiting()) {
+    last_empty_poll_ = now;
+    if (!decoder_.Empty()) Decode(now);
+    return;
   }
   decoder_.Feed(session_->Read(), now);
   Decode(now);
@@ -242,11 +263,20 @@ void TerminalBackend::Pump() {
 void TerminalBackend::Decode(Millis now) {
   while (auto input = decoder_.Next(now)) {
     if (const auto* key = std::get_if<KeyEvent>(&*input)) {
-      keys_.push_back(*key);
+      // With the protocol, Ctrl-C, Ctrl-\ and Ctrl-Z come as keys: they do
+      // what the terminal would have done with them.
+      const int signo =
+          keyboard_protocol_ && !key->extended ? session_->SignalOfControl(key->code) : 0;
+      if (signo != 0) {
+        kill(0, signo);
+      } else {
+        keys_.push_back(*key);
+      }
     } else {
       clicks_.push_back(std::get<Click>(*input));
     }
   }
+  TakeKeyboardProtocol();
 }
 
 std::optional<KeyEvent> TerminalBackend::PollKey() {
@@ -255,8 +285,10 @@ std::optional<KeyEvent> TerminalBackend::PollKey() {
     // A key begun and not yet told apart (an Esc alone, or the first bytes
     // of a sequence) came before this look: it is told within its time out,
     // counted from when it came, and a key that came before the look acts
-    // at this look.
-    if (const std::optional<Millis> deadline = decoder_.Deadline()) {
+    // at this look. A sequence whose rest is late is not waited for: the
+    // game goes on, and the rest is read when it comes.
+    const std::optional<Millis> deadline = decoder_.Deadline();
+    if (deadline && *deadline - Now() <= terminal::KeyDecoder::kEscapeDelay) {
       if (session_->Wait(deadline, true) == TerminalSession::Woken::kInput) last_empty_poll_ = -1;
       Pump();
     }

@@ -61,6 +61,11 @@ class TerminalBackend : public Backend {
   void Pump();
   // What the decoder can tell by `now`, into keys_ and clicks_.
   void Decode(Millis now);
+  // The kitty keyboard protocol, where the terminal has it: asked for at
+  // the start, its flag 1 pushed once the terminal answers (the answer is
+  // not waited for), popped on every way out.
+  void AskForKeyboardProtocol();
+  void TakeKeyboardProtocol();
 
   std::unique_ptr<terminal::TerminalSession> session_;
   std::optional<terminal::TerminalRenderer> renderer_;  // the direct path
@@ -72,6 +77,8 @@ class TerminalBackend : public Backend {
   bool colour_ = false;
   std::string refusal_clear_;  // the terminal's clear, when it has no colours
   bool have_screen_ = false;
+  bool asked_keyboard_protocol_ = false;
+  bool keyboard_protocol_ = false;
   uint64_t last_version_ = 0;
   // The scramble polls for keys after every draw, thousands of times a
   // millisecond: the terminal is looked at once a millisecond at most.

@@ -478,6 +478,35 @@ void TerminalSession::Begin(std::string_view enter, std::string_view leave) {
   Write(enter);
 }
 
+bool TerminalSession::AddModes(std::string_view enter, std::string_view leave) {
+  if (!g_signals.begun) return false;
+  const std::string new_enter =
+      std::string(g_signals.enter, g_signals.enter_length) + std::string(enter);
+  const std::string new_leave =
+      std::string(leave) + std::string(g_signals.leave, g_signals.leave_length);
+  if (new_enter.size() > sizeof g_signals.enter || new_leave.size() > sizeof g_signals.leave)
+    return false;
+  // The handlers write these strings: none runs while they change.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  Store(g_signals.enter, sizeof g_signals.enter, g_signals.enter_length, new_enter);
+  Store(g_signals.leave, sizeof g_signals.leave, g_signals.leave_length, new_leave);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  Write(enter);
+  return true;
+}
+
+int TerminalSession::SignalOfControl(uint8_t code) const {
+  const termios& modes = g_signals.program;
+  if (!g_signals.have_shell || !(modes.c_lflag & ISIG) || code == _POSIX_VDISABLE) return 0;
+  if (modes.c_cc[VINTR] == code) return SIGINT;
+  if (modes.c_cc[VQUIT] == code) return SIGQUIT;
+  if (modes.c_cc[VSUSP] == code) return SIGTSTP;
+  return 0;
+}
+
 void TerminalSession::End() {
   if (ended_) return;
   ended_ = true;

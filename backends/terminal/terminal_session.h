@@ -53,6 +53,16 @@ class TerminalSession {
   // The way back: `leave`, curses ended, the modes as they were found. Safe
   // to call twice.
   void End();
+  // More of the program's modes, once the terminal has said it has them:
+  // `enter` is written now and after every resume, `leave` first on every
+  // way back (suspend, signals, exit), so it undoes `enter` while the
+  // screen `enter` was written on still shows. False, and nothing written,
+  // when they do not fit beside the rest.
+  bool AddModes(std::string_view enter, std::string_view leave);
+  // The signal the terminal raises for the control code `code` typed (its
+  // interrupt, quit and suspend characters), or 0: for keys that come as
+  // sequences, which the terminal's line discipline never sees.
+  int SignalOfControl(uint8_t code) const;
 
   // --- input and output ---
   // Writes all of `bytes`, unless a signal asks the program to end first.

@@ -48,8 +48,9 @@ done
 CASE="harmless input"
 start_probe screen80
 wait_log ready
-# Unknown sequences (CSI with odd parameters, an SS3 nobody sends, Ctrl-Up
-# with modifiers), NUL, a character outside code page 437, then a marker.
+# Unknown sequences (CSI with odd parameters, an SS3 nobody sends), NUL, a
+# character outside code page 437, then a marker. Ctrl-Up, in xterm's
+# modified form, is the Up arrow.
 keys -l $'\e[99;99~'
 keys -l $'\e[1;5A'
 keys -l $'\eOz'
@@ -57,12 +58,13 @@ keys C-Space
 keys -l "€"
 keys -l "m"
 wait_log 109
-[[ "$(logged_keys)" == 109 ]] || fail "stray keys from harmless input: $(logged_keys | tr '\n' ' ')"
+[[ "$(logged_keys | tr '\n' ' ')" == "0 72 109 " ]] ||
+  fail "stray keys from harmless input: $(logged_keys | tr '\n' ' ')"
 # A long pasted burst: every character arrives, in order, and the program
 # still answers afterwards.
 burst=$(printf 'abcdefghij%.0s' $(seq 1 200))
 keys -l "$burst"
-poll "[[ \$(logged_keys | wc -l) -ge 2001 ]]" 30 || fail "the burst did not arrive: $(logged_keys | wc -l) keys"
+poll "[[ \$(logged_keys | wc -l) -ge 2002 ]]" 30 || fail "the burst did not arrive: $(logged_keys | wc -l) keys"
 expected=$(printf '%s' "$burst" | od -An -tu1 -v | tr -s ' ' '\n' | grep .)
 [[ "$(logged_keys | tail -n 2000)" == "$expected" ]] || fail "the burst arrived changed"
 keys Escape

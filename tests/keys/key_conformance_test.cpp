@@ -114,20 +114,69 @@ std::string TerminalBytes(const Press& p) {
   return sequence == kXtermCapabilities.end() ? std::string() : sequence->second;
 }
 
-Codes TerminalCodes(const Press& press) {
-  const std::string bytes = TerminalBytes(press);
-  EXPECT_FALSE(bytes.empty()) << press.key << " has no bytes in this table";
+// What the terminal's key decoder makes of some bytes; with the kitty
+// keyboard protocol's flag 1 pushed, when `keyboard_protocol`.
+Codes DecodedCodes(const std::string& bytes, bool keyboard_protocol) {
   terminal::KeyDecoder decoder(terminal::KeySequencesOf([](const char* name) {
     const auto found = kXtermCapabilities.find(name);
     return found == kXtermCapabilities.end() ? std::string() : found->second;
   }));
+  decoder.SetKeyboardProtocol(keyboard_protocol);
   decoder.Feed(bytes, 0);
   Codes codes;
   // Long after the bytes came: a lone Esc is the Esc key by then.
-  while (auto input = decoder.Next(1000)) {
+  while (auto input = decoder.Next(terminal::KeyDecoder::kSequenceDelay)) {
     if (const auto* key = std::get_if<KeyEvent>(&*input)) AppendCodes(*key, codes);
   }
   return codes;
+}
+
+Codes TerminalCodes(const Press& press) {
+  const std::string bytes = TerminalBytes(press);
+  EXPECT_FALSE(bytes.empty()) << press.key << " has no bytes in this table";
+  return DecodedCodes(bytes, false);
+}
+
+// What a terminal with the kitty keyboard protocol's flag 1
+// ("disambiguate") sends, as Debian's kitty 0.26 does with the keypad in
+// application mode: Esc, Ctrl with a key and the keypad's keys as
+// CSI key ; modifiers u (its 5 without Num Lock as CSI E), the cursor and
+// function keys in CSI form (F3 as CSI R), text, Return, Tab and Backspace
+// as without it.
+std::string KittyBytes(const Press& p) {
+  const int modifiers = 1 + (p.shift ? 1 : 0) + (p.ctrl ? 4 : 0);
+  const std::string with = modifiers > 1 ? ";" + std::to_string(modifiers) : "";
+  if (const auto letter = Letter(p.key); letter && p.ctrl)
+    return "\033[" + std::to_string(static_cast<int>(*letter)) + with + "u";
+  const std::map<std::string, int> keypad = {{"Numpad8", p.num_lock ? 57407 : 57419},
+                                             {"NumpadEnter", 57414}};
+  if (const auto found = keypad.find(p.key); found != keypad.end())
+    return "\033[" + std::to_string(found->second) + with + "u";
+  if (!p.text.empty()) return p.text;
+  const std::map<std::string, std::string> bytes = {{"Enter", "\r"},
+                                                    {"Escape", "\033[27u"},
+                                                    {"Backspace", "\177"},
+                                                    {"Tab", p.shift ? "\033[9;2u" : "\t"}};
+  if (const auto found = bytes.find(p.key); found != bytes.end()) return found->second;
+  // ESC [ 1 ; modifiers <letter>, or ESC [ n ; modifiers ~.
+  const std::map<std::string, std::string> lettered = {
+      {"ArrowUp", "A"}, {"ArrowDown", "B"}, {"ArrowRight", "C"}, {"ArrowLeft", "D"},
+      {"Home", "H"},    {"End", "F"},       {"F1", "P"},         {"F2", "Q"},
+      {"F3", "R"},      {"F4", "S"},        {"Numpad5", "E"}};
+  if (const auto found = lettered.find(p.key); found != lettered.end())
+    return "\033[" + (with.empty() ? "" : "1" + with) + found->second;
+  const std::map<std::string, int> tilde = {
+      {"Insert", 2}, {"Delete", 3}, {"PageUp", 5}, {"PageDown", 6}, {"F5", 15},  {"F6", 17},
+      {"F7", 18},    {"F8", 19},    {"F9", 20},    {"F10", 21},     {"F11", 23}, {"F12", 24}};
+  if (const auto found = tilde.find(p.key); found != tilde.end())
+    return "\033[" + std::to_string(found->second) + with + "~";
+  return {};
+}
+
+Codes KittyCodes(const Press& press) {
+  const std::string bytes = KittyBytes(press);
+  EXPECT_FALSE(bytes.empty()) << press.key << " has no kitty bytes in this table";
+  return DecodedCodes(bytes, true);
 }
 
 #ifdef ZQ_HAVE_SDL
@@ -218,6 +267,7 @@ constexpr Codes (*kWindowCodes)(const Press&) = nullptr;
 #endif
 constexpr BackEnd kBackEnds[] = {
     {"terminal", TerminalCodes},
+    {"terminal, kitty protocol", KittyCodes},
     {"window", kWindowCodes},
     {"page", PageCodes},
 };
@@ -270,9 +320,13 @@ std::vector<Row> Rows() {
       {"Ctrl+Q", {"KeyQ", "", false, kCtrl}, {ControlCode('q')}},
       {"Ctrl+Shift+Z", {"KeyZ", "", kShift, kCtrl}, {ControlCode('z')}},
       // Ctrl+J sends the line feed that some terminals send for Return, so
-      // there it is Return; the window and the page give the PC's line feed.
+      // there it is Return; the window, the page and the kitty protocol give
+      // the PC's line feed.
       {"Ctrl+J", {"KeyJ", "", false, kCtrl}, {kKeyReturn}, {"terminal"}},
-      {"Ctrl+J", {"KeyJ", "", false, kCtrl}, {ControlCode('j')}, {"window", "page"}},
+      {"Ctrl+J",
+       {"KeyJ", "", false, kCtrl},
+       {ControlCode('j')},
+       {"window", "page", "terminal, kitty protocol"}},
   };
   // F1-F12, and with Shift.
   for (int n = 1; n <= 12; ++n) {

@@ -217,7 +217,7 @@ TEST(KeyDecoder, EscapeSequencesNobodyKnowsGiveNothing) {
   };
   const std::vector<Case> cases = {
       {"CSI with odd parameters", "\033[99;99~m", {Plain('m')}},
-      {"Ctrl-Up", "\033[1;5Am", {Plain('m')}},
+      {"Ctrl-Up is the arrow", "\033[1;5Am", {Scan(kScanUp), Plain('m')}},
       {"an SS3 nobody sends", "\033Ozm", {Plain('m')}},
       {"a private CSI", "\033[?1;2cm", {Plain('m')}},
       {"mouse report off the screen, X10 encoding", "\033[M !!m", {Plain('m')}},
@@ -245,9 +245,18 @@ TEST(KeyDecoder, TimingOfEscAndOfSequencesSplitAcrossReads) {
        {Plain(kKeyEsc), Plain('y')}},
       {"a sequence split between reads", {{"\033[1", 0}, {"5~", 5}}, 5, {Scan(kScanF5)}},
       {"a prefix of a known sequence waits", {{"\033[1", 0}}, 10, {}},
-      {"a sequence cut off is dropped whole", {{"\033[1", 0}}, 100, {}},
-      {"and what comes after counts again", {{"\033[1", 0}, {"k", 100}}, 100, {Plain('k')}},
-      {"an SS3 cut off", {{"\033O", 0}}, 100, {}},
+      {"a sequence's rest after a long pause",
+       {{"\033[1", 0}, {"5~", 3000}},
+       3000,
+       {Scan(kScanF5)}},
+      {"a sequence cut off is dropped whole", {{"\033[1", 0}}, KeyDecoder::kSequenceDelay, {}},
+      {"and its rest, however late", {{"\033[1", 0}, {"5~k", 60000}}, 60000, {Plain('k')}},
+      {"a byte outside the grammar ends the rest",
+       {{"\033[1", 0}, {"\rk", 60000}},
+       60000,
+       {Plain(kKeyReturn), Plain('k')}},
+      {"an SS3 cut off", {{"\033O", 0}}, KeyDecoder::kSequenceDelay, {}},
+      {"an SS3's final byte after a pause", {{"\033O", 0}, {"A", 2000}}, 2000, {Scan(kScanUp)}},
       {"a letter split in UTF-8", {{"\xC3", 0}, {"\xA9", 3}}, 3, {Plain(0x82)}},
       {"half a letter, then nothing", {{"\xC3", 0}}, 100, {}},
   };
@@ -349,13 +358,13 @@ TEST(KeyDecoder, AMouseReportSplitBetweenReadsWaitsForItsRest) {
     std::vector<Chunk> chunks;
     Keys expected;
   };
-  constexpr Millis kBound = KeyDecoder::kMouseReportDelay;
+  constexpr Millis kBound = KeyDecoder::kSequenceDelay;
   const std::vector<Case> cases = {
       {"SGR, at once", {{"\033[<0;1", 0}, {"1;3M", 2}}, {Click{1, 1}}},
       {"SGR, a pause after the prefix", {{"\033[<", 0}, {"0;11;3M", 30}}, {Click{1, 1}}},
       {"SGR, a pause in the numbers", {{"\033[<0;", 0}, {"24;68M", 30}}, {}},
       {"SGR, pauses everywhere",
-       {{"\033[<", 0}, {"0;1", 40}, {"3;4", 400}, {"M", 400 + kBound - 1}, {"k", 3000}},
+       {{"\033[<", 0}, {"0;1", 40}, {"3;4", 400}, {"M", 400 + kBound - 1}, {"k", 500 + kBound}},
        {Click{2, 2}, Plain('k')}},
       {"SGR release after a pause, then a key", {{"\033[<0;13;4", 0}, {"mk", 300}}, {Plain('k')}},
       {"X10, a pause after the prefix", {{"\033[M", 0}, {" ++", 30}}, {Click{1, 9}}},
@@ -364,7 +373,12 @@ TEST(KeyDecoder, AMouseReportSplitBetweenReadsWaitsForItsRest) {
       // Beyond the bound the report is cut off: nothing of it, and what
       // comes after is read as it is.
       {"X10 cut off", {{"\033[M +", 20}}, {}},
-      {"SGR cut off, then keys", {{"\033[<0;1", 0}, {"k", kBound}}, {Plain('k')}},
+      {"SGR cut off, its rest late, then keys",
+       {{"\033[<0;1", 0}, {"1;3M", kBound}, {"k", kBound + 1}},
+       {Plain('k')}},
+      {"X10 cut off, its rest late, then keys",
+       {{"\033[M ", 0}, {"++", kBound}, {"k", kBound + 1}},
+       {Plain('k')}},
       // An Esc key, then the bytes of a report: the Esc first, as ever.
       {"Esc, then a report", {{"\033", 0}, {"\033[<0;11;3M", 30}}, {Plain(27), Click{1, 1}}},
   };
@@ -395,7 +409,7 @@ TEST(KeyDecoder, AReportBrokenByAByteOutsideItsSyntaxEndsBeforeIt) {
   for (const Case& c : cases) {
     KeyDecoder decoder = DecoderFor(kXterm);
     decoder.SetLayout(Playfield());
-    EXPECT_EQ(Decode(decoder, {{c.bytes, 0}}, 10 * KeyDecoder::kMouseReportDelay), c.expected)
+    EXPECT_EQ(Decode(decoder, {{c.bytes, 0}}, 10 * KeyDecoder::kSequenceDelay), c.expected)
         << testing::PrintToString(c.bytes);
   }
 }
@@ -410,10 +424,10 @@ TEST(KeyDecoder, DeadlineIsWhenHeldBytesTimeOut) {
   EXPECT_TRUE(decoder.Empty());
   EXPECT_FALSE(decoder.Deadline());
   decoder.Feed("\033[<0;", 200);
-  EXPECT_EQ(decoder.Deadline(), 200 + KeyDecoder::kMouseReportDelay);
-  EXPECT_EQ(decoder.Next(199 + KeyDecoder::kMouseReportDelay), std::nullopt);
+  EXPECT_EQ(decoder.Deadline(), 200 + KeyDecoder::kSequenceDelay);
+  EXPECT_EQ(decoder.Next(199 + KeyDecoder::kSequenceDelay), std::nullopt);
   EXPECT_FALSE(decoder.Empty());
-  EXPECT_EQ(decoder.Next(200 + KeyDecoder::kMouseReportDelay), std::nullopt);
+  EXPECT_EQ(decoder.Next(200 + KeyDecoder::kSequenceDelay), std::nullopt);
   EXPECT_TRUE(decoder.Empty());
 }
 
@@ -434,6 +448,212 @@ TEST(KeyDecoder, ASingleByteLocaleReadsItsOwnCharacterSet) {
   decoder.SetSingleByteCharset(latin1);
   EXPECT_EQ(Decode(decoder, {{"\xE9\xFC\xA4q", 0}}, 0),
             (Keys{Plain(0x82), Plain(0x81), Plain('q')}));  // é ü, no ¤ in the code page
+}
+
+// Everything a terminal or a program printing to it can send that starts
+// with ESC: control sequences, strings and escape sequences. None is a key
+// unless it is a key's; the keys around it stay as they are.
+TEST(KeyDecoder, StringsAndSequencesOfTheGrammarGiveNoKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Keys expected;
+  };
+  const std::vector<Case> cases = {
+      {"OSC ended by BEL", "\033]2;wasd\ay", {Plain('y')}},
+      {"OSC ended by ST", "\033]11;rgb:0000/0000/0000\033\\y", {Plain('y')}},
+      {"DCS", "\033P1$r0;1m\033\\y", {Plain('y')}},
+      {"APC (kitty's graphics answer)", "\033_Gi=1;OK\033\\y", {Plain('y')}},
+      {"PM", "\033^yes\033\\y", {Plain('y')}},
+      {"SOS", "\033Xy y y\ay", {Plain('y')}},
+      {"a string with UTF-8 in it", "\033]2;caf\xC3\xA9\ay", {Plain('y')}},
+      {"a string cancelled by CAN", "\033]2;ab\x18y", {Plain('y')}},
+      {"a string broken by a Return", "\033]2;ab\ry", {Plain(kKeyReturn), Plain('y')}},
+      {"a string broken by an Esc and a key", "\033]2;ab\033y", {Plain(kKeyEsc), Plain('y')}},
+      {"a string broken by an arrow", "\033]2;ab\033[A", {Scan(kScanUp)}},
+      {"two strings back to back", "\033]2;a\a\033P+q\033\\y", {Plain('y')}},
+      {"a CSI with intermediate bytes", "\033[2 qy", {Plain('y')}},
+      {"an invalid CSI still ends at its final byte", "\033[1 2Ay", {Plain('y')}},
+      {"a cursor position report is not F3", "\033[1;5Ry", {Plain('y')}},
+      {"device attributes", "\033[?62;22cy", {Plain('y')}},
+      {"keyboard protocol flags", "\033[?1uy", {Plain('y')}},
+      {"Esc, then a byte that starts no sequence", "\033y", {Plain(kKeyEsc), Plain('y')}},
+      {"the linux console's F1", "\033[[Ay", {Scan(kScanF1), Plain('y')}},
+      {"a CSI too long to be one, dropped as it comes",
+       "\033[" + std::string(1000, '1') + "Ay",
+       {Plain('y')}},
+      {"a string too long to be one, dropped as it comes",
+       "\033]2;" + std::string(10000, 'w') + "\ay",
+       {Plain('y')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(kXterm, c.bytes), c.expected) << c.name;
+    // In pieces of any size, at once: the same.
+    for (size_t piece : {size_t{1}, size_t{3}}) {
+      KeyDecoder decoder = DecoderFor(kXterm);
+      std::vector<Chunk> chunks;
+      for (size_t i = 0; i < c.bytes.size(); i += piece)
+        chunks.push_back({c.bytes.substr(i, piece), 0});
+      EXPECT_EQ(Decode(decoder, chunks, 1000), c.expected) << c.name << ", pieces of " << piece;
+    }
+  }
+}
+
+// A key's sequence cut anywhere past its ESC, the rest after any pause a
+// slow link makes, up to the sequence delay: the key, never letters. Cut
+// right after the ESC, the pause decides (an Esc key pressed before a
+// key), except with the kitty protocol, whose Esc key is a sequence.
+TEST(KeyDecoder, AKeySplitAnywhereIsThatKeyAfterAnyPause) {
+  struct Sequence {
+    const char* name;
+    std::string bytes;
+    Input key;
+    bool keyboard_protocol;
+  };
+  const std::vector<Sequence> sequences = {
+      {"Left, CSI", "\033[D", Scan(kScanLeft), false},
+      {"Up, SS3", "\033OA", Scan(kScanUp), false},
+      {"Shift-Up", "\033[1;2A", Scan(kScanUp), false},
+      {"F5", "\033[15~", Scan(kScanF5), false},
+      {"an SGR click", "\033[<0;11;3M", Click{1, 1}, false},
+      {"Esc in the kitty protocol", "\033[27u", Plain(kKeyEsc), true},
+      {"Ctrl-Q in the kitty protocol", "\033[113;5u", Plain(ControlCode('q')), true},
+  };
+  const Millis pauses[] = {1, 24, 25, 40, 300, 3000, KeyDecoder::kSequenceDelay - 1};
+  for (const Sequence& s : sequences) {
+    for (size_t cut = s.keyboard_protocol ? 1 : 2; cut < s.bytes.size(); ++cut) {
+      for (const Millis pause : pauses) {
+        KeyDecoder decoder = DecoderFor(kXterm);
+        decoder.SetLayout(Playfield());
+        decoder.SetKeyboardProtocol(s.keyboard_protocol);
+        const Keys keys =
+            Decode(decoder, {{s.bytes.substr(0, cut), 0}, {s.bytes.substr(cut) + "k", pause}},
+                   pause + 10000);
+        EXPECT_EQ(keys, (Keys{s.key, Plain('k')}))
+            << s.name << ", cut at " << cut << ", " << pause << " ms";
+      }
+      // Past the delay the prefix is dropped, and the rest with it.
+      KeyDecoder decoder = DecoderFor(kXterm);
+      decoder.SetLayout(Playfield());
+      decoder.SetKeyboardProtocol(s.keyboard_protocol);
+      const Millis late = KeyDecoder::kSequenceDelay;
+      EXPECT_EQ(Decode(decoder,
+                       {{s.bytes.substr(0, cut), 0}, {s.bytes.substr(cut), late}, {"k", late + 1}},
+                       late + 10000),
+                Keys{Plain('k')})
+          << s.name << ", cut at " << cut << ", late";
+    }
+  }
+}
+
+// Each kind of string, cut anywhere and its rest late: nothing of it, the
+// key after it as it is.
+TEST(KeyDecoder, AStringSplitAnywhereGivesNothing) {
+  const std::string strings[] = {"\033]2;wasd\a", "\033P1$r0m\033\\", "\033_Gi=1;OK\033\\",
+                                 "\033^yes\a", "\033Xy\033\\"};
+  for (const std::string& string : strings) {
+    for (size_t cut = 2; cut < string.size(); ++cut) {
+      for (const Millis pause :
+           {Millis{1}, Millis{40}, Millis{3000}, KeyDecoder::kSequenceDelay, Millis{60000}}) {
+        KeyDecoder decoder = DecoderFor(kXterm);
+        const Keys keys = Decode(decoder,
+                                 {{string.substr(0, cut), 0},
+                                  {string.substr(cut), pause},
+                                  {"k", pause + KeyDecoder::kEscapeDelay}},
+                                 pause + 10000);
+        EXPECT_EQ(keys, Keys{Plain('k')})
+            << testing::PrintToString(string) << ", cut at " << cut << ", " << pause << " ms";
+      }
+    }
+  }
+}
+
+// The keys of the kitty keyboard protocol with "disambiguate" (flag 1), and
+// xterm's modified keys, which share its form.
+TEST(KeyDecoder, KittyProtocolKeysBecomePcCodes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Keys expected;
+  };
+  const std::vector<Case> cases = {
+      {"Esc", "\033[27u", {Plain(kKeyEsc)}},
+      {"Esc with Shift", "\033[27;2u", {Plain(kKeyEsc)}},
+      {"Return with Ctrl", "\033[13;5u", {Plain(kKeyReturn)}},
+      {"Shift-Tab", "\033[9;2u", {Scan(kScanShiftTab)}},
+      {"Backspace with Alt", "\033[127;3u", {Plain(kKeyBackspace)}},
+      {"Ctrl-A", "\033[97;5u", {Plain(ControlCode('a'))}},
+      {"Ctrl-Shift-Z", "\033[122;6u", {Plain(ControlCode('z'))}},
+      {"Ctrl-J is the line feed", "\033[106;5u", {Plain(ControlCode('j'))}},
+      {"Alt-w is w", "\033[119;3u", {Plain('w')}},
+      {"Alt-Shift-w is W", "\033[119;4u", {Plain('W')}},
+      {"Ctrl-1 is 1", "\033[49;5u", {Plain('1')}},
+      {"Alt with e acute", "\033[233;3u", {Plain(0x82)}},
+      {"a release gives nothing", "\033[97;5:3u", {}},
+      {"a repeat is the key", "\033[97;5:2u", {Plain(ControlCode('a'))}},
+      {"keypad 8 with Num Lock", "\033[57407u", {Plain('8')}},
+      {"keypad Enter", "\033[57414u", {Plain(kKeyReturn)}},
+      {"keypad 8 without Num Lock", "\033[57419u", {Scan(kScanUp)}},
+      {"keypad 5 without Num Lock", "\033[57427u", {Scan(kScanKeypadCentre)}},
+      {"F13 is Shift-F1", "\033[57376u", {Scan(FunctionKeyScan(1, true))}},
+      {"Caps Lock alone gives nothing", "\033[57358u", {}},
+      {"a left Shift alone gives nothing", "\033[57441u", {}},
+      {"a key past the table", "\033[57455u", {}},
+      {"a control code gives nothing", "\033[3u", {}},
+      {"Ctrl-Left", "\033[1;5D", {Scan(kScanLeft)}},
+      {"Alt-Home", "\033[1;3H", {Scan(kScanHome)}},
+      {"Ctrl-F1", "\033[1;5P", {Scan(kScanF1)}},
+      {"Shift-F4", "\033[1;2S", {Scan(FunctionKeyScan(4, true))}},
+      {"Ctrl-Delete", "\033[3;5~", {Scan(kScanDelete)}},
+      {"Shift-F12", "\033[24;2~", {Scan(kScanShiftF12)}},
+      {"F3 as kitty sends it", "\033[R", {Scan(kScanF3)}},
+      {"Shift-F3 with the protocol", "\033[1;2R", {Scan(FunctionKeyScan(3, true))}},
+      {"F3 in the VT220's form", "\033[13~", {Scan(kScanF3)}},
+      {"an unknown tilde key", "\033[99~", {}},
+      {"too many fields", "\033[97;5;1;1u", {}},
+      {"a byte no field holds", "\033[9=;5u", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = DecoderFor(kXterm);
+    decoder.SetKeyboardProtocol(true);
+    EXPECT_EQ(Decode(decoder, {{c.bytes + "y", 0}}, 1000), [&] {
+      Keys keys = c.expected;
+      keys.push_back(Plain('y'));
+      return keys;
+    }()) << c.name;
+  }
+}
+
+TEST(KeyDecoder, TheTerminalsAnswersAreNoted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool flags;
+    bool attributes;
+  };
+  const std::vector<Case> cases = {
+      {"kitty's", "\033[?0u\033[?62;c", true, true},
+      {"a terminal without the protocol", "\033[?64;1;2;6;9;15;22c", false, true},
+      {"split", "\033[?", false, false},
+      {"a key is no answer", "\033[1u\033[c", false, false},
+      {"flags after the attributes are no answer", "\033[?62;c\033[?1u", false, true},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = DecoderFor(kXterm);
+    EXPECT_EQ(Decode(decoder, {{c.bytes, 0}}, 1), Keys{}) << c.name;
+    EXPECT_EQ(decoder.KeyboardFlagsAnswered(), c.flags) << c.name;
+    EXPECT_EQ(decoder.DeviceAttributesAnswered(), c.attributes) << c.name;
+  }
+}
+
+TEST(KeyDecoder, WithTheKittyProtocolALoneEscIsNoKey) {
+  KeyDecoder decoder = DecoderFor(kXterm);
+  decoder.SetKeyboardProtocol(true);
+  decoder.Feed("\033", 0);
+  EXPECT_EQ(decoder.Next(KeyDecoder::kEscapeDelay), std::nullopt);
+  EXPECT_EQ(decoder.Deadline(), KeyDecoder::kSequenceDelay);
+  EXPECT_EQ(decoder.Next(KeyDecoder::kSequenceDelay), std::nullopt);
+  EXPECT_TRUE(decoder.Empty());
 }
 
 }  // namespace
