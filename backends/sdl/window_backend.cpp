@@ -359,12 +359,10 @@ std::vector<CellRect> WindowBackend::UpdatePicture(std::span<const CellRun> runs
   return areas;
 }
 
-void WindowBackend::DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on) {
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window_, &w, &h);
-  const std::vector<CellRect> areas = UpdatePicture(runs, full, cursor_on, kPcPalette, w, h);
-  if (full) x11_->Clear(0, 0, w, h);
-  // In bands of rows, so the buffer stays small at any size.
+// The areas scaled from the picture in bands of rows, so the buffer stays
+// small at any size; each band handed on as it is done.
+template <typename Put>
+void WindowBackend::ScaleInBands(const std::vector<CellRect>& areas, Put put) {
   constexpr int kBandRows = 64;
   for (const CellRect& area : areas) {
     for (int y = area.y; y < area.y + area.h; y += kBandRows) {
@@ -372,9 +370,19 @@ void WindowBackend::DrawThroughX11(std::span<const CellRun> runs, bool full, boo
       const size_t size = static_cast<size_t>(band.w) * static_cast<size_t>(band.h);
       if (run_pixels_.size() < size) run_pixels_.resize(size);
       scaler_->Scale(source_.data(), kRasterWidth, band, run_pixels_.data(), band.w);
-      x11_->Put(run_pixels_.data(), band.w, band.h, place_.left + band.x, place_.top + band.y);
+      put(band, run_pixels_.data());
     }
   }
+}
+
+void WindowBackend::DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  const std::vector<CellRect> areas = UpdatePicture(runs, full, cursor_on, kPcPalette, w, h);
+  if (full) x11_->Clear(0, 0, w, h);
+  ScaleInBands(areas, [this](const CellRect& band, const uint32_t* pixels) {
+    x11_->Put(pixels, band.w, band.h, place_.left + band.x, place_.top + band.y);
+  });
   x11_->Flush();
   // The flush read the connection: a look at the display, with what it
   // found left in Xlib's queue.
@@ -459,17 +467,10 @@ bool WindowBackend::DrawThroughRenderer(std::span<const CellRun> runs, bool full
   }
   std::vector<CellRect> areas = UpdatePicture(runs, full, cursor_on, kPcPalette, w, h);
   if (full) areas = {CellRect{0, 0, place_.width, place_.height}};  // black included
-  constexpr int kBandRows = 64;
-  for (const CellRect& area : areas) {
-    for (int y = area.y; y < area.y + area.h; y += kBandRows) {
-      const CellRect band{area.x, y, area.w, std::min(kBandRows, area.y + area.h - y)};
-      const size_t size = static_cast<size_t>(band.w) * static_cast<size_t>(band.h);
-      if (run_pixels_.size() < size) run_pixels_.resize(size);
-      scaler_->Scale(source_.data(), kRasterWidth, band, run_pixels_.data(), band.w);
-      const SDL_Rect rect{band.x, band.y, band.w, band.h};
-      SDL_UpdateTexture(texture_, &rect, run_pixels_.data(), band.w * 4);
-    }
-  }
+  ScaleInBands(areas, [this](const CellRect& band, const uint32_t* pixels) {
+    const SDL_Rect rect{band.x, band.y, band.w, band.h};
+    SDL_UpdateTexture(texture_, &rect, pixels, band.w * 4);
+  });
   ShowTexture();
   return true;
 }

@@ -83,6 +83,8 @@ class WindowBackend : public Backend {
   std::vector<CellRect> UpdatePicture(std::span<const CellRun> runs, bool& full, bool cursor_on,
                                       const std::array<uint32_t, 16>& palette, int width,
                                       int height);
+  template <typename Put>
+  void ScaleInBands(const std::vector<CellRect>& areas, Put put);
   void DrawThroughX11(std::span<const CellRun> runs, bool full, bool cursor_on);
   bool DrawOnSurface(std::span<const CellRun> runs, bool full, bool cursor_on);
   bool DrawThroughRenderer(std::span<const CellRun> runs, bool full, bool cursor_on);

@@ -251,34 +251,32 @@ std::optional<KeyEvent> TildeKey(int n, bool shift) {
   return std::nullopt;
 }
 
-// The key of ESC [ 1 ; m <letter> (or ESC [ <letter>).
+// The key of ESC [ 1 ; m <letter> (or ESC [ <letter>): a scan code, or for
+// P Q S the function key of that number (Shift counts there; R is
+// handled apart, where a cursor report shares its form).
+struct LetterScan {
+  char final;
+  uint8_t scan;
+  int function;  // 0 = none
+};
+constexpr LetterScan kLetterKeys[] = {{'A', kScanUp, 0},
+                                      {'B', kScanDown, 0},
+                                      {'C', kScanRight, 0},
+                                      {'D', kScanLeft, 0},
+                                      {'E', kScanKeypadCentre, 0},
+                                      {'F', kScanEnd, 0},
+                                      {'H', kScanHome, 0},
+                                      {'P', 0, 1},
+                                      {'Q', 0, 2},
+                                      {'S', 0, 4},
+                                      {'Z', kScanShiftTab, 0}};
+
 std::optional<KeyEvent> LetterKey(char final, bool shift) {
-  switch (final) {
-    case 'A':
-      return Scan(kScanUp);
-    case 'B':
-      return Scan(kScanDown);
-    case 'C':
-      return Scan(kScanRight);
-    case 'D':
-      return Scan(kScanLeft);
-    case 'E':
-      return Scan(kScanKeypadCentre);
-    case 'F':
-      return Scan(kScanEnd);
-    case 'H':
-      return Scan(kScanHome);
-    case 'P':
-      return Scan(FunctionKeyScan(1, shift));
-    case 'Q':
-      return Scan(FunctionKeyScan(2, shift));
-    case 'S':
-      return Scan(FunctionKeyScan(4, shift));
-    case 'Z':
-      return Scan(kScanShiftTab);
-    default:
-      return std::nullopt;
+  for (const LetterScan& k : kLetterKeys) {
+    if (k.final != final) continue;
+    return Scan(k.function ? FunctionKeyScan(k.function, shift) : k.scan);
   }
+  return std::nullopt;
 }
 
 // The kitty protocol's numbers for keys that send no text (its private-use
