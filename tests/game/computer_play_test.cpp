@@ -106,35 +106,15 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   }
 
   // The number shown in a cell of the playfield, and its colour.
-  std::string ShownAt(int16_t cell) const {
-    const TextScreen& s = con.Screen();
-    const int col = ScreenColumn(g.layout, cell);
-    const int row = ScreenRow(g.layout, cell);
-    return {static_cast<char>(s.At(col, row).ch), static_cast<char>(s.At(col + 1, row).ch)};
-  }
-  int ForegroundAt(int16_t cell) const {
-    return con.Screen().At(ScreenColumn(g.layout, cell) + 1, ScreenRow(g.layout, cell)).attr & 0x0F;
-  }
+  std::string ShownAt(int16_t cell) const { return testing::ShownAt(con.Screen(), g.layout, cell); }
+  int ForegroundAt(int16_t cell) const { return ForegroundOn(con.Screen(), cell); }
   bool TitleShowsPractice(const TextScreen& s) const {
     return s.RowText(1).find("Practice Mode") != std::string::npos;
   }
   int ForegroundOn(const TextScreen& s, int16_t cell) const {
-    return s.At(ScreenColumn(g.layout, cell) + 1, ScreenRow(g.layout, cell)).attr & 0x0F;
+    return testing::ForegroundAt(s, g.layout, cell);
   }
-  // The board as a screen shows it: the number in each cell, the blank
-  // (no number there) as N*N.
-  Cells ShownBoard(const TextScreen& s) const {
-    Cells out;
-    for (int16_t cell = 1; cell <= g.size * g.size; ++cell) {
-      int value = 0;
-      for (int i = 0; i < 2; ++i) {
-        const uint8_t ch = s.At(ScreenColumn(g.layout, cell) + i, ScreenRow(g.layout, cell)).ch;
-        if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
-      }
-      out.push_back(static_cast<int16_t>(value == 0 ? g.size * g.size : value));
-    }
-    return out;
-  }
+  Cells ShownBoard(const TextScreen& s) const { return testing::ShownBoard(s, g.layout); }
 
   // Each change of the board shown, from the board play started from, with
   // when it was shown and the screen then.
