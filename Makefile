@@ -17,7 +17,7 @@ SOURCES     = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./b
 SCRIPTS     = $(shell git ls-files '*.sh' '*.bash' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.sh' -o -name '*.bash' \) -print)
 
 .PHONY: all deps test-deps web-deps deb-deps deb programs build build-asan build-fuzz build-tsan web \
-        play play-window play-web test unit e2e fuzz tsan tidy format format-check shellcheck install \
+        play play-web test unit e2e fuzz tsan tidy format format-check shellcheck commits install \
         uninstall bench clean
 
 all: build
@@ -70,10 +70,12 @@ tsan: build-tsan
 	  $(TSAN_BUILD)/tests/audio_tests --gtest_brief=1 && $(TSAN_BUILD)/tests/sdl_tests --gtest_brief=1
 
 # The page (index.html, zanquilo.js, zanquilo.wasm, the manifest, the icons
-# and the service worker) for any static web server.
-web: web-deps
+# and the service worker) for any static web server. Its icons are drawn by
+# the native build's icon tool, built first.
+web: deps web-deps
+	@scripts/build.sh $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DZQ_WERROR=ON -- zanquilo-render-icons
 	@scripts/build.sh --emscripten $(WASM_BUILD) $(JOBS) -DZQ_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
-	  -DZQ_WEB_OUTPUT=$(abspath $(WEB))
+	  -DZQ_WEB_OUTPUT=$(abspath $(WEB)) -DZQ_ICON_TOOL=$(abspath $(BUILD))/share/zanquilo-render-icons
 
 play-web: web
 	@echo "Zanquilo: http://127.0.0.1:$(WEB_PORT)/ (add ?nosound&practice for the parameters; Ctrl+C stops)"
@@ -82,8 +84,9 @@ play-web: web
 play: programs
 	@$(BUILD)/zanquilo $(ARGS)
 
-play-window: programs
-	@$(BUILD)/zanquilo-window $(ARGS)
+# play-window, and so for every program but the page: zanquilo-<name>.
+play-%: programs
+	@$(BUILD)/zanquilo-$* $(ARGS)
 
 format:
 	@clang-format -i $(SOURCES)
@@ -106,7 +109,10 @@ unit: build
 e2e: build web
 	@cd $(BUILD) && ctest -L e2e -j 3 --output-on-failure
 
-test: test-deps format-check shellcheck
+commits:
+	@scripts/check-commits.sh
+
+test: test-deps format-check shellcheck commits
 	@$(MAKE) --no-print-directory build build-asan build-fuzz build-tsan web
 	@scripts/tidy.sh $(BUILD) $(JOBS)
 	@cd $(BUILD) && ctest -L unit -j $(JOBS) --output-on-failure

@@ -40,7 +40,7 @@ constexpr Pair kPairs[] = {{"numbers: yellow on blue", 14, 1},
 }  // namespace
 
 int main() {
-  const std::array<uint8_t, 16> fixed = zq::terminal::FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = zq::terminal::kFixedColoursForPc;
   auto palette = [](const std::array<uint32_t, 16>& theme, int pc) {
     return theme[static_cast<size_t>(zq::terminal::MapPcColour(pc, 16).colour)];
   };

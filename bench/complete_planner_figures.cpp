@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "solver/complete_planner.h"
 #include "solver/optimal_search.h"
 #include "solver/pattern_database.h"
@@ -271,17 +272,16 @@ void KorfFigures(PatternCache& cache) {
 int main(int argc, char** argv) {
   using namespace zq;
   int boards = 200;
-  int first = 3;
-  int last = 10;
+  bench::SizeRange sizes;
   bool korf = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--boards") && i + 1 < argc)
-      boards = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc &&
-             std::sscanf(argv[++i], "%d-%d", &first, &last) == 2) {
-    } else if (!std::strcmp(argv[i], "--korf"))
-      korf = true;
-  }
+  if (const auto end = bench::ParseOptions(
+          argc, argv,
+          "usage: complete_planner_figures [--boards 200] [--sizes 3-10] [--korf]\n"
+          "  the complete method's plans, the tables' cost, and with --korf Korf's hundred\n"
+          "  4 x 4 instances\n",
+          {{"--boards", &boards}, {"--sizes", &sizes}, {"--korf", &korf}}))
+    return *end;
+  const int first = sizes.first, last = sizes.last;
   DatabaseFigures();
   PatternCache cache;
   // Warm the cache so that the rows show planning, not the first build.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "backends/scripted/scripted_backend.h"
+#include "bench/bench_options.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "display/playfield.h"
@@ -87,24 +88,34 @@ class SteadyBackend : public ScriptedBackend {
   Millis Now() override { return SteadyMillis(); }
 };
 
+// As a round is set up: the goal, then N^4 scramble moves; no pause
+// between the computer's moves.
+void SetUpAsARound(GameState& g, int16_t n, bool random_goal) {
+  g.round.size = n;
+  g.settings.replay_delay = 0;
+  g.round.layout = ComputeBoardOrigin(n);
+  g.round.goal = MakeGoal(g.con, n, random_goal ? 'R' : 'U');
+  ResetBoard(g.round.play, n);
+  g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                         static_cast<int32_t>(n) * n * n * n, false);
+}
+
+// A console on a back end that never ends the run, seeded.
+void StartConsole(ScriptedBackend& backend, Console& con) {
+  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
+  con.SeedRandom();
+  con.SetTextMode(TextMode::k40Columns);
+}
+
 Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<PatternCache>& tables) {
   SteadyBackend backend;
-  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
-  con.SeedRandom();
-  con.SetTextMode(1);
+  StartConsole(backend, con);
   GameState g(con);
-  g.pattern_cache = tables;
-  g.size = n;
-  g.replay_delay = 0;
-  g.layout = ComputeBoardOrigin(n);
-  // As a round is set up: the goal, then N^4 scramble moves.
-  g.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
-  ResetBoard(g.play, n);
-  g.last_direction =
-      ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.computer.pattern_cache = tables;
+  SetUpAsARound(g, n, random_goal);
   const double prepare_before = ThreadCpuMs();
-  PrepareComputerPlay(g);  // as the round's set-up does
+  PrepareComputerPlay(g.computer, g.round.goal);  // as the round's set-up does
   const double prepare_ms = ThreadCpuMs() - prepare_before;
 
   Board b;
@@ -119,8 +130,8 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
   b.total_ms = Ms(Clock::now() - start);
   b.longest_gap_ms = Ms(finish.longest_gap);
   EndSearch(search);
-  tables = g.pattern_cache;
-  b.solved = IsSolved(g.play, g.goal);
+  tables = g.computer.pattern_cache;
+  b.solved = IsSolved(g.round.play, g.round.goal);
   b.finished = search.cycle_found;
   b.moves = search.replayed_moves + finish.moves;
   b.finish_moves = finish.moves;
@@ -136,18 +147,10 @@ Board PlayOne(int16_t n, bool random_goal, uint64_t seed, std::shared_ptr<Patter
 // round again, when it could no longer reach the goal.
 int64_t MovesShownAfterTheFirstRepeat(int16_t n, bool random_goal, uint64_t seed) {
   ScriptedBackend backend;
-  backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
   Console con(backend, ConsoleOptions{{}, seed});
-  con.SeedRandom();
-  con.SetTextMode(1);
+  StartConsole(backend, con);
   GameState g(con);
-  g.size = n;
-  g.replay_delay = 0;
-  g.layout = ComputeBoardOrigin(n);
-  g.goal = MakeGoal(con, n, random_goal ? 'R' : 'U');
-  ResetBoard(g.play, n);
-  g.last_direction =
-      ScrambleBoard(con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  SetUpAsARound(g, n, random_goal);
   ComputerSearch search;
   BeginComputerPlay(g, search);
   std::unordered_set<std::string> seen;
@@ -245,17 +248,20 @@ std::string Row(int16_t n, bool random_goal, int boards, bool wait_tables) {
 
 int main(int argc, char** argv) {
   int boards = 200;
-  int first = 3;
-  int last = 10;
+  zq::bench::SizeRange sizes;
   int jobs = 4;
   bool wait_tables = false;
-  for (int i = 1; i < argc; ++i)
-    if (!std::strcmp(argv[i], "--wait-tables")) wait_tables = true;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--boards")) boards = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--sizes")) std::sscanf(argv[i + 1], "%d-%d", &first, &last);
-    if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
-  }
+  if (const auto end = zq::bench::ParseOptions(
+          argc, argv,
+          "usage: f6_figures [--boards 200] [--sizes 3-10] [--jobs 4] [--wait-tables]\n"
+          "  F6 on the game's own rounds, each size and goal kind in a process of its own;\n"
+          "  --wait-tables presses F6 only once the finish's tables are built.\n",
+          {{"--boards", &boards},
+           {"--sizes", &sizes},
+           {"--jobs", &jobs},
+           {"--wait-tables", &wait_tables}}))
+    return *end;
+  const int first = sizes.first, last = sizes.last;
   std::printf(
       "%d boards per row, F6 at once after each set-up, no pause between moves. Still: the "
       "longest time the board stood still in the finish (from the cycle to the first "

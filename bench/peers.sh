@@ -23,8 +23,12 @@
 # Zanquilo / peer. Not a test: it fails only when it cannot measure.
 # The peers are installed here with apt-get when missing (they are no
 # dependency of the project, so not in scripts/install-deps.sh).
-#   usage: bench/peers.sh [BUILD_DIR] [ROUNDS] [SECONDS]
+# With --starts, only the terminal programs' start to their first frame,
+# ROUNDS times each, interleaved (no idle time, no windows).
+#   usage: bench/peers.sh [--starts] [BUILD_DIR] [ROUNDS] [SECONDS]
 set -uo pipefail
+starts_only=
+if [[ "${1:-}" == --starts ]]; then starts_only=1; shift; fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 rounds=${2:-3}
@@ -32,6 +36,7 @@ seconds=${3:-12}
 (( seconds >= 10 )) || { echo "SECONDS must be at least 10"; exit 2; }
 
 peers=(greed moon-buggy sgt-puzzles gnome-taquin)
+[[ -n "$starts_only" ]] && peers=(greed moon-buggy)
 missing=()
 for p in "${peers[@]}"; do
   [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" == installed ]] || missing+=("$p")
@@ -50,7 +55,9 @@ fi
 for tool in tmux Xvfb xdotool script; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh --test)"; exit 1; }
 done
-cmake --build "$build" --target zanquilo zanquilo-window window_first_frame >/dev/null ||
+targets=(zanquilo)
+[[ -n "$starts_only" ]] || targets+=(zanquilo-window window_first_frame)
+cmake --build "$build" --target "${targets[@]}" >/dev/null ||
   { echo "cannot build zanquilo in $build"; exit 1; }
 
 work=$(mktemp -d)
@@ -152,17 +159,21 @@ terminal() {
   sleep 0.5
   local first
   first=$(first_chunk_ms "$out" "$timing" "$marker")
-  if [[ "$name" == zanquilo ]]; then
+  if [[ -n "$starts_only" ]]; then
+    echo "$name $first - - - -" >>"$work/results"
+  elif [[ "$name" == zanquilo ]]; then
     wait_pane "$name" "Do you want instructions ?" || return 1
     tmux -L "$sock" send-keys -t "$name" n; wait_pane "$name" "Level (1-8) ?" || return 1
     tmux -L "$sock" send-keys -t "$name" 1; wait_pane "$name" "[U]sual" || return 1
     tmux -L "$sock" send-keys -t "$name" u; wait_pane "$name" "(y/n)?" || return 1
     tmux -L "$sock" send-keys -t "$name" y; wait_pane "$name" "┌──" || return 1
   fi
-  sleep 1
-  local figures
-  figures=$(idle "$pid" "$out")
-  echo "$name $first $figures $(hwm_kb "$pid")" >>"$work/results"
+  if [[ -z "$starts_only" ]]; then
+    sleep 1
+    local figures
+    figures=$(idle "$pid" "$out")
+    echo "$name $first $figures $(hwm_kb "$pid")" >>"$work/results"
+  fi
   # The curses games outlive the hang-up of their pane: ended by their pid.
   kill "$pid" 2>/dev/null
   tmux -L "$sock" kill-session -t "$name"
@@ -201,7 +212,13 @@ window() {
 }
 
 echo "$(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, $seconds s idle each"
-for ((round = 1; round <= rounds; round++)); do
+for ((round = 1; round <= rounds && ${starts_only:-0}; round++)); do
+  # Started as the peers are, without env in front (its own start would count).
+  terminal greed "Hit '?' for help" /usr/games/greed
+  terminal zanquilo "╔" "$build/zanquilo NoSound"
+  terminal moon-buggy "RET:start game" /usr/games/moon-buggy
+done
+for ((round = 1; round <= rounds && !${starts_only:-0}; round++)); do
   echo "round $round"
   terminal greed "Hit '?' for help" /usr/games/greed
   window sgt-fifteen "--min-colours 100" /usr/games/sgt-fifteen

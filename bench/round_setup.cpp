@@ -18,10 +18,10 @@ void BM_SetUpRound(benchmark::State& state) {
   zq::Console con(backend, zq::ConsoleOptions{{"nosound"}, 1});
   zq::GameState g(con);
   zq::InitGame(g);
-  zq::ReadCommandLine(g);
+  zq::ReadCommandLine(con, g.settings);
   for (auto _ : state) {
     zq::SetUpRound(g, zq::RoundChoice{n, pattern});
-    benchmark::DoNotOptimize(g.play);
+    benchmark::DoNotOptimize(g.round.play);
   }
   state.counters["polls_per_round"] = benchmark::Counter(static_cast<double>(backend.PollCount()) /
                                                          static_cast<double>(state.iterations()));

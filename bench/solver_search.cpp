@@ -23,16 +23,17 @@ struct Headless {
   explicit Headless(int16_t n) {
     backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
     con.SeedRandom();
-    con.SetTextMode(1);
-    g.size = n;
-    g.replay_delay = 0;
-    g.layout = ComputeBoardOrigin(g.size);
-    ResetBoard(g.goal, g.size);
+    con.SetTextMode(TextMode::k40Columns);
+    g.round.size = n;
+    g.settings.replay_delay = 0;
+    g.round.layout = ComputeBoardOrigin(g.round.size);
+    ResetBoard(g.round.goal, g.round.size);
   }
   void NewRound() {
-    ResetBoard(g.play, g.size);
-    g.last_direction = ScrambleBoard(
-        g.con, g.layout, g.play, static_cast<int32_t>(g.size) * g.size * g.size * g.size, false);
+    ResetBoard(g.round.play, g.round.size);
+    g.round.last_direction = ScrambleBoard(
+        g.con, g.round.layout, g.round.play,
+        static_cast<int32_t>(g.round.size) * g.round.size * g.round.size * g.round.size, false);
   }
   ScriptedBackend backend;
   Console con{backend, ConsoleOptions{{}, 4242}};
@@ -72,7 +73,7 @@ void BM_ScoreMoves(benchmark::State& state) {
   h.NewRound();
   ScoreTable table{};
   for (auto _ : state) {
-    ScoreMoves(table, 1, h.g.play, h.g.goal, kNoDirection);
+    ScoreMoves(table, 1, h.g.round.play, h.g.round.goal, kNoDirection);
     benchmark::DoNotOptimize(table);
   }
 }
@@ -83,11 +84,11 @@ void BM_ScoreMovesFast(benchmark::State& state) {
   Headless h(static_cast<int16_t>(state.range(0)));
   h.NewRound();
   SearchTables tables;
-  BuildSearchTables(h.g.goal, tables);
-  const int16_t distance = ManhattanDistance(h.g.play, h.g.goal);
+  BuildSearchTables(h.g.round.goal, tables);
+  const int16_t distance = ManhattanDistance(h.g.round.play, h.g.round.goal);
   ScoreTable table{};
   for (auto _ : state) {
-    ScoreMovesFast(tables, table, 1, h.g.play, kNoDirection, distance);
+    ScoreMovesFast(tables, table, 1, h.g.round.play, kNoDirection, distance);
     benchmark::DoNotOptimize(table);
   }
 }

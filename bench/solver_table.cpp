@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backends/scripted/scripted_backend.h"
+#include "bench/bench_options.h"
 #include "console/console.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
@@ -33,8 +34,7 @@ struct Options {
   int boards = 200;
   int64_t limit = 1'000'000;
   int threads = 8;
-  int first_size = 3;
-  int last_size = 10;
+  bench::SizeRange sizes;
 };
 
 struct BoardResult {
@@ -56,7 +56,7 @@ struct Snapshot {
   Direction f1, f2;
 };
 Snapshot Take(const GameState& g, const ComputerSearch& s) {
-  return {g.play, s.branch_1.board, s.branch_2.board, s.branch_1.forbidden_direction,
+  return {g.round.play, s.branch_1.board, s.branch_2.board, s.branch_1.forbidden_direction,
           s.branch_2.forbidden_direction};
 }
 bool Same(const Snapshot& a, const Snapshot& b) {
@@ -74,14 +74,14 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   Console con(backend, ConsoleOptions{{}, seed});
   con.SeedRandom();
   GameState g(con);
-  g.size = n;
-  g.replay_delay = 0;
-  con.SetTextMode(1);
-  g.layout = ComputeBoardOrigin(g.size);
-  ResetBoard(g.goal, g.size);
-  ResetBoard(g.play, g.size);
-  g.last_direction =
-      ScrambleBoard(g.con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+  g.round.size = n;
+  g.settings.replay_delay = 0;
+  con.SetTextMode(TextMode::k40Columns);
+  g.round.layout = ComputeBoardOrigin(g.round.size);
+  ResetBoard(g.round.goal, g.round.size);
+  ResetBoard(g.round.play, g.round.size);
+  g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                         static_cast<int32_t>(n) * n * n * n, false);
 
   BoardResult r;
   const size_t heap_base = measure_heap ? mallinfo2().uordblks : 0;
@@ -97,7 +97,7 @@ BoardResult RunBoard(int16_t n, uint64_t seed, int64_t limit, bool measure_heap)
   // Taken once, at the end: mallinfo2 walks every arena's free lists. For the
   // boards whose queues only grow, the end is the peak.
   if (measure_heap) r.heap_peak = static_cast<int64_t>(mallinfo2().uordblks - heap_base);
-  r.solved = search.stop_requested && IsSolved(g.play, g.goal);
+  r.solved = search.stop_requested && IsSolved(g.round.play, g.round.goal);
   r.steps = search.steps;
   r.replayed = search.replayed_moves;
   r.longest_queue = search.longest_queue;
@@ -140,25 +140,21 @@ std::string Bytes(double b) {
   return buf;
 }
 
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    const char* value = argv[i + 1];
-    if (key == "--boards") o.boards = std::atoi(value);
-    if (key == "--limit") o.limit = std::atoll(value);
-    if (key == "--threads") o.threads = std::max(1, std::atoi(value));
-    if (key == "--sizes") std::sscanf(value, "%d-%d", &o.first_size, &o.last_size);
-  }
-  return o;
-}
-
 }  // namespace
 }  // namespace zq
 
 int main(int argc, char** argv) {
   using namespace zq;
-  const Options o = Parse(argc, argv);
+  Options o;
+  if (const auto end = bench::ParseOptions(
+          argc, argv,
+          "usage: solver_table [--boards 200] [--limit 1000000] [--threads 8] [--sizes 3-10]\n"
+          "  the search on scrambled boards, headless, until solved, a cycle or the limit\n",
+          {{"--boards", &o.boards},
+           {"--limit", &o.limit},
+           {"--threads", &o.threads},
+           {"--sizes", &o.sizes}}))
+    return *end;
   // A node is 16 bytes; glibc hands out at least a 32-byte chunk for it.
   const size_t node_bytes = sizeof(QueueNode);
   void* probe = std::malloc(node_bytes);
@@ -181,7 +177,7 @@ int main(int argc, char** argv) {
   int worst_n = 0;
   int worst_board = 0;
   int64_t worst_nodes = -1;
-  for (int n = o.first_size; n <= o.last_size; ++n) {
+  for (int n = o.sizes.first; n <= o.sizes.last; ++n) {
     std::vector<BoardResult> results(static_cast<size_t>(o.boards));
     std::atomic<int> next{0};
     std::vector<std::thread> pool;

@@ -8,7 +8,11 @@
     way, 400 ms latency) from a server that sends the files gzipped, as
     most do: a first visit (no service worker, no cache), and visits from
     the service worker's cache on the same slow network;
-  - the page's transfer size gzipped.
+  - the page's transfer size gzipped;
+  - a first visit's requests and bytes from the gzip server, until the
+    service worker keeps the page (each file should come once);
+  - the layout on a matrix of phones and tablets both ways up: the
+    screen's share of the display and of its room, and the smallest key.
 Not a test: it prints numbers and fails only when it cannot measure.
   usage: /usr/bin/python3 bench/web_phone_figures.py [WEB_DIR]
 """
@@ -114,6 +118,32 @@ def loads(folder, work):
         page.stop()
 
 
+def first_visit(folder, work, compress):
+    """Requests and bytes (as sent) of a first visit, until the service
+    worker has kept the files: from the gzip server, or from a plain one as
+    scripts/serve-web.py is."""
+    page = webpage.Page(folder, work)
+    try:
+        page.start()
+        if compress:
+            page.server.shutdown()
+            page.server.server_close()
+            page.server = http.server.ThreadingHTTPServer(
+                ("127.0.0.1", 0), functools.partial(GzipHandler, directory=folder, requests=page.requests))
+            threading.Thread(target=page.server.serve_forever, daemon=True).start()
+        web_touch.emulate(page, *web_touch.PHONE, True)
+        page.open("?nosound")
+        page.wait_for("the service worker", lambda: page.js(
+            "return !!navigator.serviceWorker.controller"), timeout=60)
+        counts = web_touch.served(page.requests)
+        sent = sum(r["bytes"] for r in page.requests)
+        files = ", ".join("%s %d" % (f, n) for f, n in sorted(counts.items()))
+        print("first visit, %s: %d requests, %.1f KB sent; each file sent in full: %s" % (
+            "gzip server" if compress else "plain server", len(page.requests), sent / 1000, files))
+    finally:
+        page.stop()
+
+
 def main():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
     work = os.path.join(os.path.dirname(folder), "web-phone-bench")
@@ -126,10 +156,15 @@ def main():
     try:
         with webpage.Page(folder, work) as page:
             web_touch.sizes(page)
+            web_touch.layout_matrix(page)
             taps(page)
+        first_visit(folder, work + "-first", True)
+        first_visit(folder, work + "-plain", False)
         loads(folder, work + "-loads")
     finally:
         webpage.clean(work)
+        webpage.clean(work + "-first")
+        webpage.clean(work + "-plain")
         webpage.clean(work + "-loads")
 
 

@@ -45,7 +45,7 @@ void Console::PresentSoon() {
   if (backend_.Now() - last_present_ >= kRefreshInterval) PresentNow();
 }
 
-void Console::SetTextMode(int mode) { screen_.SetMode(mode); }
+void Console::SetTextMode(TextMode mode) { screen_.SetMode(mode); }
 void Console::ClearScreen() { screen_.Clear(); }
 void Console::MoveCursor(int column, int row) { screen_.MoveCursor(column, row); }
 void Console::SetForeground(int colour) { screen_.SetForeground(colour); }
@@ -172,6 +172,8 @@ std::string Console::Argument(int index) const {
   return arguments_[static_cast<size_t>(index - 1)];
 }
 
-int Console::DisplayMode() { return backend_.IsColourDisplay() ? screen_.Mode() : 7; }
+TextMode Console::DisplayMode() {
+  return backend_.IsColourDisplay() ? screen_.Mode() : TextMode::kMonochrome;
+}
 
 }  // namespace zq

@@ -31,7 +31,7 @@ class Console {
   Console(Backend& backend, const ConsoleOptions& options);
 
   // --- screen ---
-  void SetTextMode(int mode);  // 1 = 40x25, 3 = 80x25
+  void SetTextMode(TextMode mode);
   void ClearScreen();
   void MoveCursor(int column, int row);
   void SetForeground(int colour);
@@ -72,7 +72,7 @@ class Console {
   std::string Argument(int index) const;  // 1-based; "" outside the range
 
   void DisableBreakCheck() {}  // the console always notices Ctrl-C itself
-  int DisplayMode();           // 7 on a monochrome display
+  TextMode DisplayMode();      // kMonochrome on a monochrome display
 
   // For the screen services and tests: the text memory itself.
   TextScreen& Screen() { return screen_; }

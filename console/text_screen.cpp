@@ -11,11 +11,11 @@ constexpr int kStartForeground = 7;
 constexpr int kStartBackground = 0;
 }  // namespace
 
-TextScreen::TextScreen() { SetMode(3); }
+TextScreen::TextScreen() { SetMode(TextMode::k80Columns); }
 
-void TextScreen::SetMode(int mode) {
-  mode_ = (mode == 1) ? 1 : 3;
-  width_ = (mode_ == 1) ? 40 : 80;
+void TextScreen::SetMode(TextMode mode) {
+  mode_ = (mode == TextMode::k40Columns) ? mode : TextMode::k80Columns;
+  width_ = (mode_ == TextMode::k40Columns) ? 40 : 80;
   fg_ = kStartForeground;
   bg_ = kStartBackground;
   cells_.fill(Cell{' ', static_cast<uint8_t>(kStartForeground + 16 * kStartBackground)});
@@ -56,12 +56,8 @@ void TextScreen::WriteChar(uint8_t ch) {
   cell = Cell{ch, CurrentAttr()};
   ++cursor_column_;
   if (cursor_column_ > width_) {
-    cursor_column_ = 1;
-    ++cursor_row_;
-    if (cursor_row_ > kScreenRows) {
-      Scroll();
-      cursor_row_ = kScreenRows;
-    }
+    NewLine();  // the wrap at the last column is a new line
+    return;
   }
   Touch();
 }

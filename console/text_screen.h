@@ -19,14 +19,21 @@ struct Cell {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kMaxColumns = 80;
 
+// The PC's text modes, by the numbers its video BIOS gives them.
+enum class TextMode : int16_t {
+  k40Columns = 1,   // 40 x 25 colour: the playfield
+  k80Columns = 3,   // 80 x 25 colour: the start screen and help
+  kMonochrome = 7,  // 80 x 25 monochrome: only ever reported, never set
+};
+
 class TextScreen {
  public:
   TextScreen();
 
-  // 1 = 40x25 colour, 3 = 80x25 colour; anything else is taken as 3.
+  // Anything but 40 columns is taken as 80 columns in colour.
   // Blanks the screen in the start colours, shows the cursor at (1, 1).
-  void SetMode(int mode);
-  int Mode() const { return mode_; }
+  void SetMode(TextMode mode);
+  TextMode Mode() const { return mode_; }
   int Width() const { return width_; }
   int Height() const { return kScreenRows; }
 
@@ -79,7 +86,7 @@ class TextScreen {
   void Touch() { ++version_; }
 
   std::array<Cell, kMaxColumns * kScreenRows> cells_{};
-  int mode_ = 3;
+  TextMode mode_ = TextMode::k80Columns;
   int width_ = 80;
   int cursor_column_ = 1;
   int cursor_row_ = 1;

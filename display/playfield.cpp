@@ -106,8 +106,8 @@ void DrawBoardShadow(Console& con, const BoardLayout& layout, int colour) {
 }
 
 void DrawPlayfield(Console& con, const BoardLayout& layout, const BoardState& play,
-                   const PlayfieldLook& look, int16_t kind) {
-  con.SetTextMode(1);
+                   const PlayfieldLook& look, WipeKind kind) {
+  con.SetTextMode(TextMode::k40Columns);
   HideCursor(con);
   Wipe(con, look.fill, look.field_colour, kind, look.sound);
   const int16_t area = static_cast<int16_t>(layout.size * layout.size);

@@ -9,6 +9,7 @@
 #include "console/colours.h"
 #include "console/console.h"
 #include "core/board.h"
+#include "presentation/wipes.h"
 
 namespace zq {
 
@@ -60,9 +61,8 @@ struct PlayfieldLook {
   bool practice_mode = false;
 };
 
-// The whole playfield behind a wipe of `kind` (0: a random one), the title
-// row included.
+// The whole playfield behind a wipe of `kind`, the title row included.
 void DrawPlayfield(Console& con, const BoardLayout& layout, const BoardState& play,
-                   const PlayfieldLook& look, int16_t kind);
+                   const PlayfieldLook& look, WipeKind kind);
 
 }  // namespace zq

@@ -65,20 +65,21 @@ std::optional<PlayerCommand> ActOnExtendedKey(GameState& g, uint8_t scan) {
     case kScanLeft:
       return Move(kLeft);
     case kScanF1:
-      WithoutClicks(g.con, [&] { ShowHelp(g, 1); });
+      WithoutClicks(g.con, [&] { ShowHelp(g, HelpPages::kQuickReference); });
       return std::nullopt;
     case kScanF2:
-      WithoutClicks(g.con, [&] { ShowHelp(g, 2); });
+      WithoutClicks(g.con, [&] { ShowHelp(g, HelpPages::kRules); });
       return std::nullopt;
     case kScanF3:
-      g.sound_on = !g.sound_on;
+      g.settings.sound_on = !g.settings.sound_on;
       return std::nullopt;
     case kScanF4:
-      g.practice_mode = !g.practice_mode;
-      ShowModeTitle(g.con, g.field_colour, g.practice_mode);
+      g.settings.practice_mode = !g.settings.practice_mode;
+      ShowModeTitle(g.con, g.progress.field_colour, g.settings.practice_mode);
       return std::nullopt;
     case kScanF5:
-      WithoutClicks(g.con, [&] { ShowGoal(g.con, g.layout, g.goal, g.play, kGoalColour); });
+      WithoutClicks(
+          g.con, [&] { ShowGoal(g.con, g.round.layout, g.round.goal, g.round.play, kGoalColour); });
       return std::nullopt;
     case kScanF6:
       WithoutClicks(g.con, [&] { ComputerPlay(g); });
@@ -130,12 +131,13 @@ PlayerCommand ReadPlayerCommand(GameState& g) {
   g.con.AcceptClicks(true);
   for (;;) {
     if (const std::optional<Click> click = g.con.TakeClick()) {
-      if (const std::optional<PlayerCommand> command = CommandForClick(g.layout, g.play, *click))
+      if (const std::optional<PlayerCommand> command =
+              CommandForClick(g.round.layout, g.round.play, *click))
         return *command;
       continue;
     }
     if (!g.con.KeyWaiting()) {
-      BlinkHint(g.con, g.layout, g.play, g.hint_tile, g.hint_blink);
+      BlinkHint(g.con, g.round.layout, g.round.play, g.round.hint_tile, g.round.hint_blink);
       continue;
     }
     const uint8_t code = g.con.GetKey();
@@ -146,8 +148,8 @@ PlayerCommand ReadPlayerCommand(GameState& g) {
   }
 }
 
-bool ConfirmPrompt(GameState& g, std::string_view word) {
-  Console& con = g.con;
+bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
+                   std::string_view word) {
   con.AcceptClicks(false);  // only a key answers
   con.SetForeground(kNumberColour);
   con.SetBackground(kBoardColour);
@@ -155,37 +157,42 @@ bool ConfirmPrompt(GameState& g, std::string_view word) {
   question += ", are you sure ?";
   WriteAt(con, (40 - static_cast<int>(question.size())) / 2, 1, question);
   do {
-    BlinkHint(con, g.layout, g.play, g.hint_tile, g.hint_blink);
+    BlinkHint(con, round.layout, round.play, round.hint_tile, round.hint_blink);
   } while (!con.KeyWaiting());
   const uint8_t answer = Console::ToUpper(con.GetKey());
   if (answer == 'Y') {
-    Wipe(con, g.fill_string, kBlack, 0, g.sound_on);
+    Wipe(con, look.fill, kBlack, WipeKind::kRandom, look.sound);
     return true;
   }
   // Declined: the title row is painted over and the mode title not written
   // again; the colours are left as the hint and the numbers want them.
-  con.SetForeground(g.field_colour);
+  con.SetForeground(look.field_colour);
   con.SetBackground(kBlack);
-  for (int i = 1; i <= 40; ++i) WriteAt(con, i, 1, g.fill_string);
+  for (int i = 1; i <= 40; ++i) WriteAt(con, i, 1, look.fill);
   con.SetForeground(kNumberColour);
   con.SetBackground(kBoardColour);
   return false;
 }
 
-void ShowHelp(GameState& g, int16_t which) {
-  Console& con = g.con;
-  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
-  Wipe(con, g.fill_string, kBlack, kind, g.sound_on);
-  con.SetTextMode(3);
+void ShowHelpPages(Console& con, Progress& progress, HelpPages pages) {
+  con.SetTextMode(TextMode::k80Columns);
   con.SetBackground(kBlack);
   HideCursor(con);
   DrawStartFrame(con);
-  if (which == 2)
-    ShowRules(con, g.marquee, g.help_colour, "Press Return to resume the game.");
+  if (pages == HelpPages::kRules)
+    ShowRules(con, progress.marquee, progress.help_colour, "Press Return to resume the game.");
   else
-    ShowQuickReference(con, g.marquee, g.help_colour);
-  con.SetTextMode(1);
-  DrawPlayfield(con, g.layout, g.play, LookOf(g), kind);
+    ShowQuickReference(con, progress.marquee, progress.help_colour);
+}
+
+void ShowHelp(GameState& g, HelpPages pages) {
+  Console& con = g.con;
+  const PlayfieldLook look = LookOf(g);
+  const WipeKind kind = RandomWipeKind(con);
+  Wipe(con, look.fill, kBlack, kind, look.sound);
+  ShowHelpPages(con, g.progress, pages);
+  con.SetTextMode(TextMode::k40Columns);
+  DrawPlayfield(con, g.round.layout, g.round.play, look, kind);
 }
 
 }  // namespace zq

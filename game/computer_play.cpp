@@ -55,29 +55,28 @@ void PlanSlice(CompletePlanner& planner, ComputerFinish& finish, Clock::time_poi
 
 // A pause of `milliseconds` in parts, the tables asked for ahead built
 // between them where there is no thread to build them (the page).
-void PauseBuildingAhead(GameState& g, int milliseconds) {
-  PatternCache* cache = g.pattern_cache.get();
+void PauseBuildingAhead(Console& con, PatternCache* cache, int milliseconds) {
   int left = milliseconds;
   while (left > 0 && cache != nullptr && cache->HasWorkAhead()) {
     const int part = std::min(left, kPausePart);
-    g.con.Pause(part);
+    con.Pause(part);
     left -= part;
     cache->WorkAhead(PlanDeadline(kPlanSlice));
   }
-  if (left > 0 || milliseconds == 0) g.con.Pause(left);
+  if (left > 0 || milliseconds == 0) con.Pause(left);
 }
 
 // replay_delay after a move, with the planning of the moves to come going on
 // meanwhile (and, once the plan is complete, the tables built ahead).
 void PauseWhilePlanning(GameState& g, CompletePlanner& planner, ComputerFinish& finish,
                         Clock::time_point start) {
-  if (g.replay_delay == 0) {
+  if (g.settings.replay_delay == 0) {
     if (planner.status() == PlanStatus::kPlanning)
       PlanSlice(planner, finish, start, kFullSpeedSlice);
     g.con.Pause(0);
     return;
   }
-  int left = g.replay_delay;
+  int left = g.settings.replay_delay;
   while (left > 0 && planner.status() == PlanStatus::kPlanning) {
     // The pause first, so that the move shows at once. Each part is chained
     // to the end of the one before: the planning does not lengthen it.
@@ -86,14 +85,14 @@ void PauseWhilePlanning(GameState& g, CompletePlanner& planner, ComputerFinish& 
     left -= part;
     PlanSlice(planner, finish, start);
   }
-  if (left > 0) PauseBuildingAhead(g, left);
+  if (left > 0) PauseBuildingAhead(g.con, g.computer.pattern_cache.get(), left);
 }
 }  // namespace
 
-void PrepareComputerPlay(GameState& g) {
-  PatternCache* cache = g.pattern_cache.get();
+void PrepareComputerPlay(ComputerPlayState& computer, const BoardState& goal) {
+  PatternCache* cache = computer.pattern_cache.get();
   if (cache == nullptr || !cache->builds_ahead()) return;
-  const std::vector<TableKey> tables = FinishTables(g.size, CellsOf(g.goal));
+  const std::vector<TableKey> tables = FinishTables(goal.size, CellsOf(goal));
   // The 3 x 3 table at once (about 50 ms, once per run and kind of goal):
   // every finish needs one, the one without 4 x 4 tables too, and a finish
   // that had to build it would stand still meanwhile. The 4 x 4 ones
@@ -106,7 +105,8 @@ void PrepareComputerPlay(GameState& g) {
 void BeginComputerPlay(GameState& g, ComputerSearch& search) {
   // Neither branch may begin by undoing the move last made on the real board
   // (or, after an Esc, on branch 2's board).
-  StartSearch(search, g.play, g.goal, OppositeDirection(g.last_direction), g.queue_1, g.queue_2);
+  StartSearch(search, g.round.play, g.round.goal, OppositeDirection(g.round.last_direction),
+              g.computer.queue_1, g.computer.queue_2);
 }
 
 void ComputerPlayStep(GameState& g, ComputerSearch& search) {
@@ -119,8 +119,8 @@ void ComputerPlayStep(GameState& g, ComputerSearch& search) {
   if (step.kind == StepKind::kGoal) return;
   // The branch moves are the latest moves made on any board: a new computer
   // play right after Esc may not begin with the reverse of branch 2's.
-  g.last_direction = step.pick_2;
-  if (g.con.KeyWaiting() && HandleComputerKey(g)) search.stop_requested = true;
+  g.round.last_direction = step.pick_2;
+  if (g.con.KeyWaiting() && HandleComputerKey(g.con, g.settings)) search.stop_requested = true;
 }
 
 void RunComputerSearch(GameState& g, ComputerSearch& search) {
@@ -140,11 +140,11 @@ void RunComputerPlay(GameState& g, ComputerSearch& search, ComputerFinish* finis
 
 ComputerFinish FinishComputerPlay(GameState& g) {
   ComputerFinish finish;
-  if (!g.pattern_cache) g.pattern_cache = std::make_shared<PatternCache>();
+  if (!g.computer.pattern_cache) g.computer.pattern_cache = std::make_shared<PatternCache>();
   // Only the tables already built: the 4 x 4 ones take seconds to build,
   // and the board must not stand still meanwhile.
-  CompletePlanner planner(g.size, CellsOf(g.play), CellsOf(g.goal), *g.pattern_cache,
-                          TableUse::kReadyOnly);
+  CompletePlanner planner(g.round.size, CellsOf(g.round.play), CellsOf(g.round.goal),
+                          *g.computer.pattern_cache, TableUse::kReadyOnly);
   const Clock::time_point start = Clock::now();
   Backend& clock = g.con.GetBackend();
   // When the next move is due: the start, then the end of each move's pause.
@@ -161,7 +161,7 @@ ComputerFinish FinishComputerPlay(GameState& g) {
       const Clock::time_point moved = Clock::now();
       finish.longest_gap = std::max(finish.longest_gap, moved - last_move);
       last_move = moved;
-      MovePlayBoard(g, planner.moves()[next++]);
+      MovePlayBoard(g.con, g.round, planner.moves()[next++]);
       ++finish.moves;
       PauseWhilePlanning(g, planner, finish, start);
       due = clock.Now();
@@ -173,18 +173,18 @@ ComputerFinish FinishComputerPlay(GameState& g) {
     } else {
       break;  // at the goal (or, with a board that cannot get there, nothing done)
     }
-    if (g.con.KeyWaiting() && HandleComputerKey(g)) finish.stopped = true;
+    if (g.con.KeyWaiting() && HandleComputerKey(g.con, g.settings)) finish.stopped = true;
   }
-  finish.reached_goal = IsSolved(g.play, g.goal);
+  finish.reached_goal = IsSolved(g.round.play, g.round.goal);
   return finish;
 }
 
 void ComputerPlay(GameState& g) {
-  const bool was_practice = g.practice_mode;
-  g.practice_mode = true;
-  ShowModeTitle(g.con, g.field_colour, g.practice_mode);
+  const bool was_practice = g.settings.practice_mode;
+  g.settings.practice_mode = true;
+  ShowModeTitle(g.con, g.progress.field_colour, g.settings.practice_mode);
   // No number may stay in the hint colour while the computer plays.
-  DrawNumbers(g.con, g.layout, g.play, kNumberColour);
+  DrawNumbers(g.con, g.round.layout, g.round.play, kNumberColour);
 
   ComputerSearch search;
   BeginComputerPlay(g, search);
@@ -192,8 +192,8 @@ void ComputerPlay(GameState& g) {
   // Whatever the queues still hold is thrown away unplayed.
   EndSearch(search);
 
-  g.practice_mode = was_practice;
-  ShowModeTitle(g.con, g.field_colour, g.practice_mode);
+  g.settings.practice_mode = was_practice;
+  ShowModeTitle(g.con, g.progress.field_colour, g.settings.practice_mode);
 }
 
 bool ReplayQueue(GameState& g, MoveQueue& queue) {
@@ -202,24 +202,24 @@ bool ReplayQueue(GameState& g, MoveQueue& queue) {
     int16_t direction = kNoDirection;
     queue.Pop(direction);
     // Not a player's move: no click, no chaos.
-    MovePlayBoard(g, direction);
-    PauseBuildingAhead(g, g.replay_delay);
-    if (g.con.KeyWaiting() && HandleComputerKey(g)) stop = true;
+    MovePlayBoard(g.con, g.round, direction);
+    PauseBuildingAhead(g.con, g.computer.pattern_cache.get(), g.settings.replay_delay);
+    if (g.con.KeyWaiting() && HandleComputerKey(g.con, g.settings)) stop = true;
   }
   return stop;
 }
 
-bool HandleComputerKey(GameState& g) {
-  switch (g.con.GetKey()) {
+bool HandleComputerKey(Console& con, RunSettings& settings) {
+  switch (con.GetKey()) {
     case '+':
     case '=':
-      if (g.replay_delay >= kDelayStep)
-        g.replay_delay = static_cast<int16_t>(g.replay_delay - kDelayStep);
+      if (settings.replay_delay >= kDelayStep)
+        settings.replay_delay = static_cast<int16_t>(settings.replay_delay - kDelayStep);
       return false;
     case '-':
     case '_':
-      if (g.replay_delay <= kSlowestBeforeStep)
-        g.replay_delay = static_cast<int16_t>(g.replay_delay + kDelayStep);
+      if (settings.replay_delay <= kSlowestBeforeStep)
+        settings.replay_delay = static_cast<int16_t>(settings.replay_delay + kDelayStep);
       return false;
     case kKeyEsc:
       return true;

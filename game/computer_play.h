@@ -18,10 +18,10 @@ namespace zq {
 // title) for the duration.
 void ComputerPlay(GameState& g);
 
-// When a round is set up: the tables its finish would read are built ahead,
-// where the game's table cache builds ahead (the programs' own), so that
-// the first F6 of the run finds them.
-void PrepareComputerPlay(GameState& g);
+// When a round is set up: the tables a finish towards `goal` would read are
+// built ahead, where the game's table cache builds ahead (the programs'
+// own), so that the first F6 of the run finds them.
+void PrepareComputerPlay(ComputerPlayState& computer, const BoardState& goal);
 
 // What a finish did. The figures are not used by the game; they let a
 // caller measure it.
@@ -67,6 +67,6 @@ ComputerFinish FinishComputerPlay(GameState& g);
 bool ReplayQueue(GameState& g, MoveQueue& queue);
 // Reads one key code: + = faster, - _ slower, Esc true (stop), others
 // nothing.
-bool HandleComputerKey(GameState& g);
+bool HandleComputerKey(Console& con, RunSettings& settings);
 
 }  // namespace zq

@@ -29,20 +29,21 @@ constexpr int kEntryColumn = 40;
 constexpr int kTrailStart = 40 - 8;
 }  // namespace
 
-int PickPraise(GameState& g) {
+int PickPraise(Console& con, Progress& progress, int16_t size) {
   int i = 0;
   do {
-    i = g.con.RandomBelow(g.size) + 1;
-  } while (g.praise_used[static_cast<size_t>(i)]);
-  g.praise_used[static_cast<size_t>(i)] = true;
+    i = con.RandomBelow(size) + 1;
+  } while (progress.praise_used[static_cast<size_t>(i)]);
+  progress.praise_used[static_cast<size_t>(i)] = true;
   return i;
 }
 
 void Celebrate(GameState& g, int letter_colour, int letter_background) {
   Console& con = g.con;
-  ClearTitleBar(con, g.field_colour);
+  ClearTitleBar(con, g.progress.field_colour);
   con.SetBackground(letter_background);
-  const std::string_view text = kPraise[static_cast<size_t>(PickPraise(g))];
+  const std::string_view text =
+      kPraise[static_cast<size_t>(PickPraise(con, g.progress, g.round.size))];
   const int first_column = (40 - static_cast<int>(text.size())) / 2 + 1;
   for (size_t pos = 0; pos < text.size(); ++pos) {
     const int t = first_column + static_cast<int>(pos);
@@ -55,17 +56,17 @@ void Celebrate(GameState& g, int letter_colour, int letter_background) {
         con.MoveCursor(letter_column, 2);
         con.WriteChar(static_cast<uint8_t>(text[pos]));
         --letter_column;
-        if (g.sound_on) Tone(con, letter_column * 200, 5);
+        if (g.settings.sound_on) Tone(con, letter_column * 200, 5);
       }
       if (t + 1 <= fill_column && letter_column < kTrailStart) {
-        con.SetForeground(g.field_colour);
+        con.SetForeground(g.progress.field_colour);
         con.MoveCursor(fill_column, 2);
-        con.WriteText(g.fill_string);
+        con.WriteText(g.progress.fill_string);
         --fill_column;
       } else if (fill_column == t) {
         finished = true;
       }
-      if (!g.sound_on) con.Pause(5);
+      if (!g.settings.sound_on) con.Pause(5);
     }
   }
   con.Pause(2000);
@@ -73,24 +74,24 @@ void Celebrate(GameState& g, int letter_colour, int letter_background) {
 
 void EndRound(GameState& g) {
   Console& con = g.con;
-  const auto kind = static_cast<int16_t>(con.RandomBelow(5) + 1);
-  if (IsSolved(g.play, g.goal)) {
+  const WipeKind kind = RandomWipeKind(con);
+  if (IsSolved(g.round.play, g.round.goal)) {
     Celebrate(g, kWhite, kBlue);
-    Wipe(con, g.fill_string, kBlack, kind, g.sound_on);
-    g.last_solved_level = static_cast<int16_t>(g.size - 2);
-    if (g.size == 10) g.quit_requested = true;
+    Wipe(con, g.progress.fill_string, kBlack, kind, g.settings.sound_on);
+    g.progress.last_solved_level = static_cast<int16_t>(g.round.size - 2);
+    if (g.round.size == 10) g.progress.quit_requested = true;
   }
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   con.SetForeground(kLightGrey);
   con.ClearScreen();
-  g.first_round = false;
-  if (!g.gave_up) {
-    ++g.field_colour;
+  g.progress.first_round = false;
+  if (!g.round.gave_up) {
+    ++g.progress.field_colour;
     // White and light grey are left out: brown after yellow, dark grey after brown.
-    if (g.field_colour == kWhite)
-      g.field_colour = kBrown;
-    else if (g.field_colour == kLightGrey)
-      g.field_colour = kDarkGrey;
+    if (g.progress.field_colour == kWhite)
+      g.progress.field_colour = kBrown;
+    else if (g.progress.field_colour == kLightGrey)
+      g.progress.field_colour = kDarkGrey;
   }
 }
 

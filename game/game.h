@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "presentation/help.h"
 
 namespace zq {
 
@@ -18,14 +19,18 @@ int RunGame(Console& con);
 // The same, on a game state the caller owns (tests look at it afterwards).
 int RunGame(GameState& g);
 
+// Each procedure takes the parts it works on: the whole state where it needs
+// several, one part (with the console) where one is enough.
+
 void InitGame(GameState& g);
-void ReadCommandLine(GameState& g);
+// NoSound and Practice, in any case, from the console's command line.
+void ReadCommandLine(const Console& con, RunSettings& settings);
 
 // The 80-column start screen; in the first round (`ask`) it offers the
 // instructions first. Returns with "Constructing..." on the screen.
-RoundChoice StartScreen(GameState& g, bool ask);
+RoundChoice StartScreen(Console& con, Progress& progress, bool ask);
 void DrawStartFrame(Console& con);
-RoundChoice AskLevelAndGoal(GameState& g);
+RoundChoice AskLevelAndGoal(Console& con, Progress& progress);
 
 // The command that ends a read: a move, a quit or give-up request, or a
 // computer play that has run already.
@@ -50,12 +55,19 @@ std::optional<PlayerCommand> CommandForClick(const BoardLayout& layout, const Bo
                                              Click click);
 // The commands of a round until it is solved, given up or quit.
 void CommandLoop(GameState& g);
-// "<word>, are you sure ?" on the title row; true when the player answers Y.
-bool ConfirmPrompt(GameState& g, std::string_view word);
-void ShowHelp(GameState& g, int16_t which);
+// "<word>, are you sure ?" on the title row, while the round's hint blinks;
+// true when the player answers Y. The look gives the wipe after a yes and
+// the title row painted over after a no.
+bool ConfirmPrompt(Console& con, RoundState& round, const PlayfieldLook& look,
+                   std::string_view word);
+// Help during a round: a wipe, the pages, the playfield drawn again.
+void ShowHelp(GameState& g, HelpPages pages);
+// The pages alone, on the 80-column start-screen frame.
+void ShowHelpPages(Console& con, Progress& progress, HelpPages pages);
 
 void EndRound(GameState& g);
-int PickPraise(GameState& g);
+// One of the first `size` praises not used yet in the run.
+int PickPraise(Console& con, Progress& progress, int16_t size);
 void Celebrate(GameState& g, int letter_colour, int letter_background);
 
 }  // namespace zq

@@ -1,7 +1,8 @@
 // All game-wide state: one instance for the program's lifetime, passed by
-// reference to the procedures of game/. It comes in parts, each a type of
-// its own: the settings of the run, the progress from round to round, the
-// round in play, and computer play's queues and tables. Nothing below game/
+// reference to the procedures of game/ that need several of its parts. It
+// comes in parts, each a type of its own and a member of its own: the
+// settings of the run, the progress from round to round, the round in play,
+// and computer play's queues and tables. Nothing below game/
 // sees it: the layers under it get values (boards, a layout, colours) and
 // their own state records (the hint's blink, the marquee, the search).
 #pragma once
@@ -80,16 +81,19 @@ struct ComputerPlayState {
   std::shared_ptr<PatternCache> pattern_cache;
 };
 
-struct GameState : RunSettings, Progress, RoundState, ComputerPlayState {
-  explicit GameState(Console& console) : ComputerPlayState(console), con(console) {}
+// The parts are members, not bases, so that every use names the part it
+// touches (g.settings.sound_on, g.round.play) and a procedure that needs one
+// part can be given that part alone.
+struct GameState {
+  explicit GameState(Console& console) : con(console), computer(console) {}
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
-  RunSettings& Settings() { return *this; }
-  Progress& RunProgress() { return *this; }
-  RoundState& Round() { return *this; }
-
   Console& con;
+  RunSettings settings;
+  Progress progress;
+  RoundState round;
+  ComputerPlayState computer;
 
   // Test hook: called after every pass of the command loop.
   std::function<void(const GameState&)> after_command;

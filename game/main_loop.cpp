@@ -12,19 +12,19 @@ void InitGame(GameState& g) {
   g.con.DisableBreakCheck();
   g.con.SeedRandom();
   // The start values are the parts' own; computer play's tables are kept.
-  g.Settings() = RunSettings{};
-  g.RunProgress() = Progress{};
-  g.Round() = RoundState{};
+  g.settings = RunSettings{};
+  g.progress = Progress{};
+  g.round = RoundState{};
 }
 
-void ReadCommandLine(GameState& g) {
-  for (int i = 1; i <= g.con.ArgumentCount(); ++i) {
-    std::string word = g.con.Argument(i);
+void ReadCommandLine(const Console& con, RunSettings& settings) {
+  for (int i = 1; i <= con.ArgumentCount(); ++i) {
+    std::string word = con.Argument(i);
     for (char& c : word) c = static_cast<char>(Console::ToUpper(static_cast<uint8_t>(c)));
     if (word == "NOSOUND")
-      g.sound_on = false;
+      settings.sound_on = false;
     else if (word == "PRACTICE")
-      g.practice_mode = true;
+      settings.practice_mode = true;
   }
 }
 
@@ -43,19 +43,19 @@ void CommandLoop(GameState& g) {
     // The end test, solved first. On a mismatch the solved test also picks
     // the number the hint blinks while the next command is awaited: the
     // goal's tile at the first misplaced cell of the play board.
-    const int16_t misplaced = FirstMisplacedCell(g.play, g.goal);
+    const int16_t misplaced = FirstMisplacedCell(g.round.play, g.round.goal);
     if (misplaced == 0) return;
-    g.hint_tile = g.goal.TileAt(misplaced);
-    if (g.quit_requested || g.gave_up) return;
+    g.round.hint_tile = g.round.goal.TileAt(misplaced);
+    if (g.progress.quit_requested || g.round.gave_up) return;
 
     const PlayerCommand command = ReadPlayerCommand(g);
-    g.computer_played = command.kind == CommandKind::kComputerPlayed;
+    g.round.computer_played = command.kind == CommandKind::kComputerPlayed;
     switch (command.kind) {
       case CommandKind::kQuit:
-        g.quit_requested = ConfirmPrompt(g, "Quit");
+        g.progress.quit_requested = ConfirmPrompt(g.con, g.round, LookOf(g), "Quit");
         break;
       case CommandKind::kGiveUp:
-        g.gave_up = ConfirmPrompt(g, "Give up");
+        g.round.gave_up = ConfirmPrompt(g.con, g.round, LookOf(g), "Give up");
         break;
       case CommandKind::kComputerPlayed:
         break;  // the computer has played already
@@ -64,7 +64,7 @@ void CommandLoop(GameState& g) {
         // solving move or a chaos burst drops the rest.
         for (int16_t i = 0; i < command.moves; ++i) {
           // An illegal move is ignored, without a sound.
-          if (!IsLegalMove(g.play, command.direction)) break;
+          if (!IsLegalMove(g.round.play, command.direction)) break;
           if (MakePlayerMove(g, command.direction) != MoveOutcome::kPlayed) break;
         }
         break;
@@ -75,7 +75,7 @@ void CommandLoop(GameState& g) {
 
 int RunGame(GameState& g) {
   Console& con = g.con;
-  if (con.DisplayMode() == 7) {
+  if (con.DisplayMode() == TextMode::kMonochrome) {
     con.ClearScreen();
     con.WriteText("Very sorry, Zanquilo only run on the color text mode.");
     con.NewLine();
@@ -83,13 +83,13 @@ int RunGame(GameState& g) {
     return 0;
   }
   InitGame(g);
-  ReadCommandLine(g);
+  ReadCommandLine(con, g.settings);
   do {
-    SetUpRound(g, StartScreen(g, g.first_round));
-    ShowModeTitle(con, g.field_colour, g.practice_mode);
+    SetUpRound(g, StartScreen(con, g.progress, g.progress.first_round));
+    ShowModeTitle(con, g.progress.field_colour, g.settings.practice_mode);
     CommandLoop(g);
     EndRound(g);
-  } while (!g.quit_requested);
+  } while (!g.progress.quit_requested);
   con.WriteText("Thanks for playing Zanquilo.");
   con.NewLine();
   con.Present();
@@ -100,7 +100,7 @@ int RunGame(Console& con) {
   GameState g(con);
   // The program's own tables: those of the finish are built ahead as each
   // round begins, away from the game's thread.
-  g.pattern_cache = std::make_shared<PatternCache>(PatternCache::kDefaultLimit, true);
+  g.computer.pattern_cache = std::make_shared<PatternCache>(PatternCache::kDefaultLimit, true);
   return RunGame(g);
 }
 

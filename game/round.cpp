@@ -3,6 +3,7 @@
 #include "console/screen_services.h"
 #include "display/playfield.h"
 #include "game/computer_play.h"
+#include "presentation/wipes.h"
 
 namespace zq {
 
@@ -11,10 +12,10 @@ Direction RandomDirection(Console& con) { return static_cast<Direction>(con.Rand
 
 }  // namespace
 
-void MovePlayBoard(GameState& g, Direction direction) {
-  const MovedPair moved = ApplyMove(g.play, direction);
-  g.last_direction = direction;
-  RedrawMovedPair(g.con, g.layout, g.play, moved, kNumberColour);
+void MovePlayBoard(Console& con, RoundState& round, Direction direction) {
+  const MovedPair moved = ApplyMove(round.play, direction);
+  round.last_direction = direction;
+  RedrawMovedPair(con, round.layout, round.play, moved, kNumberColour);
 }
 
 Direction ScrambleBoard(Console& con, const BoardLayout& layout, BoardState& board, int32_t count,
@@ -53,39 +54,41 @@ BoardState MakeGoal(Console& con, int16_t size, char pattern) {
 }
 
 void SetUpRound(GameState& g, const RoundChoice& choice) {
-  g.size = choice.size;
-  g.layout = ComputeBoardOrigin(g.size);
-  g.goal = MakeGoal(g.con, g.size, choice.goal_pattern);
-  ResetBoard(g.play, g.size);
-  const int32_t n = g.size;
+  g.round.size = choice.size;
+  g.round.layout = ComputeBoardOrigin(g.round.size);
+  g.round.goal = MakeGoal(g.con, g.round.size, choice.goal_pattern);
+  ResetBoard(g.round.play, g.round.size);
+  const int32_t n = g.round.size;
   // The last scramble move is the latest move on the board on the screen.
-  g.last_direction = ScrambleBoard(g.con, g.layout, g.play, n * n * n * n, false);
-  DrawPlayfield(g.con, g.layout, g.play, LookOf(g), 0);
-  g.hint_blink.shown_hint_tile = g.goal.TileAt(1);
-  g.gave_up = false;
-  PrepareComputerPlay(g);
+  g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play, n * n * n * n, false);
+  DrawPlayfield(g.con, g.round.layout, g.round.play, LookOf(g), WipeKind::kRandom);
+  g.round.hint_blink.shown_hint_tile = g.round.goal.TileAt(1);
+  g.round.gave_up = false;
+  PrepareComputerPlay(g.computer, g.round.goal);
 }
 
 MoveOutcome MakePlayerMove(GameState& g, Direction direction) {
-  MovePlayBoard(g, direction);
-  if (g.sound_on) Tone(g.con, 125, 60);
+  MovePlayBoard(g.con, g.round, direction);
+  if (g.settings.sound_on) Tone(g.con, 125, 60);
   // A solving move is not counted. Otherwise the solved test also picks the
   // number the hint blinks.
-  const int16_t misplaced = FirstMisplacedCell(g.play, g.goal);
+  const int16_t misplaced = FirstMisplacedCell(g.round.play, g.round.goal);
   if (misplaced == 0) return MoveOutcome::kSolved;
-  g.hint_tile = g.goal.TileAt(misplaced);
-  if (g.practice_mode) return MoveOutcome::kPlayed;
-  ++g.chaos_counter;
-  if (g.chaos_counter > 4 * g.size) {
-    g.last_direction = ScrambleBoard(g.con, g.layout, g.play, (g.size - 1) * (g.size - 1), true);
-    g.chaos_counter = 1;
+  g.round.hint_tile = g.round.goal.TileAt(misplaced);
+  if (g.settings.practice_mode) return MoveOutcome::kPlayed;
+  ++g.round.chaos_counter;
+  if (g.round.chaos_counter > 4 * g.round.size) {
+    g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                           (g.round.size - 1) * (g.round.size - 1), true);
+    g.round.chaos_counter = 1;
     return MoveOutcome::kChaosBurst;
   }
   return MoveOutcome::kPlayed;
 }
 
 PlayfieldLook LookOf(const GameState& g) {
-  return PlayfieldLook{g.fill_string, g.field_colour, g.sound_on, g.practice_mode};
+  return PlayfieldLook{g.progress.fill_string, g.progress.field_colour, g.settings.sound_on,
+                       g.settings.practice_mode};
 }
 
 }  // namespace zq

@@ -12,7 +12,7 @@ namespace zq {
 // A move on the board on the screen, its two cells drawn again with the
 // number in yellow. It becomes the last direction, whose reverse the
 // computer player may not begin with.
-void MovePlayBoard(GameState& g, Direction direction);
+void MovePlayBoard(Console& con, RoundState& round, Direction direction);
 
 // `count` random legal moves from the console's random source (fewer when a
 // key is pending once more than three quarters are made), each drawn where

@@ -15,9 +15,9 @@ static_assert(kVersionLine.size() == 51);
 static_assert(kByline.size() == 29);
 
 // The 80-column key wait: the marquee moves until a key comes.
-uint8_t WaitKeyWithMarquee(GameState& g) {
-  while (!g.con.KeyWaiting()) MarqueeStep(g.con, g.marquee);
-  return g.con.GetKey();
+uint8_t WaitKeyWithMarquee(Console& con, MarqueeState& marquee) {
+  while (!con.KeyWaiting()) MarqueeStep(con, marquee);
+  return con.GetKey();
 }
 }  // namespace
 
@@ -47,29 +47,28 @@ void DrawStartFrame(Console& con) {
   PokeString(con, 52, 25, kByline, kWhite, kBlue, 80);
 }
 
-RoundChoice StartScreen(GameState& g, bool ask) {
-  Console& con = g.con;
-  con.SetTextMode(3);
+RoundChoice StartScreen(Console& con, Progress& progress, bool ask) {
+  con.SetTextMode(TextMode::k80Columns);
   con.SetForeground(kYellow);
   HideCursor(con);
   con.SetBackground(kBlack);
   con.ClearScreen();
   DrawStartFrame(con);
-  MarqueeIntro(con, g.marquee);
+  MarqueeIntro(con, progress.marquee);
   uint8_t answer = 'N';
   if (ask) {
     con.SetForeground(kWhite);
     con.SetBackground(kBlack);
     WriteAt(con, 27, 10, "Do you want instructions ?");
     WriteAt(con, 18, 12, "Press Y for yes or just press anykey for no.");
-    answer = Console::ToUpper(WaitKeyWithMarquee(g));
+    answer = Console::ToUpper(WaitKeyWithMarquee(con, progress.marquee));
   }
-  if (answer == 'Y') ShowRules(con, g.marquee, g.help_colour, "Press Return to play the game.");
-  return AskLevelAndGoal(g);
+  if (answer == 'Y')
+    ShowRules(con, progress.marquee, progress.help_colour, "Press Return to play the game.");
+  return AskLevelAndGoal(con, progress);
 }
 
-RoundChoice AskLevelAndGoal(GameState& g) {
-  Console& con = g.con;
+RoundChoice AskLevelAndGoal(Console& con, Progress& progress) {
   RoundChoice choice;
   bool confirmed = false;
   while (!confirmed) {
@@ -77,14 +76,14 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     ClearArea(con, 2, 1, 78, 22);
     con.MoveCursor(32, 7);
     con.WriteText("Level (");
-    con.WriteNumber(g.last_solved_level + 1, 0);
+    con.WriteNumber(progress.last_solved_level + 1, 0);
     con.WriteText("-8) ?");
 
     // The digits of the levels on offer: above the last one solved, up to 8.
-    const int lowest = '1' + g.last_solved_level;
+    const int lowest = '1' + progress.last_solved_level;
     uint8_t code = 0;
     do {
-      code = WaitKeyWithMarquee(g);
+      code = WaitKeyWithMarquee(con, progress.marquee);
     } while (code < lowest || code > '8');
     choice.size = static_cast<int16_t>(code - '0' + 2);  // the level + 2
 
@@ -99,7 +98,7 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     con.NewLine();
     uint8_t pattern = 0;
     do {
-      pattern = Console::ToUpper(WaitKeyWithMarquee(g));
+      pattern = Console::ToUpper(WaitKeyWithMarquee(con, progress.marquee));
     } while (pattern != 'R' && pattern != 'U' && pattern != kKeyEsc);
     if (pattern == kKeyEsc) continue;
     choice.goal_pattern = static_cast<char>(pattern);
@@ -116,7 +115,7 @@ RoundChoice AskLevelAndGoal(GameState& g) {
     con.NewLine();
     uint8_t answer = 0;
     do {
-      answer = Console::ToUpper(WaitKeyWithMarquee(g));
+      answer = Console::ToUpper(WaitKeyWithMarquee(con, progress.marquee));
     } while (answer != 'Y' && answer != 'N' && answer != kKeyEsc);
     confirmed = (answer == 'Y');
   }

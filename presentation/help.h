@@ -11,6 +11,10 @@ namespace zq {
 
 class Console;
 
+// The two sets of pages a player calls up during a round: the quick
+// reference (F1) and the nine pages of the rules (F2).
+enum class HelpPages { kQuickReference, kRules };
+
 // After pages 1 to 8: the prompt, a wait for Return, the area blanked.
 void WaitForReturn(Console& con, MarqueeState& marquee, int help_colour);
 // All nine pages; the last shows `prompt` and stays until the caller redraws.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "presentation/wipes.h"
+
 namespace zq {
 
 class Console;
@@ -37,8 +39,9 @@ class ConsoleWipeCanvas : public WipeCanvas {
   bool sound_;
 };
 
-// Kind 0 draws one of the five; a kind outside 0..5 does nothing.
-void RunWipe(WipeCanvas& canvas, int16_t kind);
+// kRandom draws one of the five from the canvas; a value that names no
+// effect does nothing.
+void RunWipe(WipeCanvas& canvas, WipeKind kind);
 void RunWipeFromCentre(WipeCanvas& canvas);
 void RunWipeAcross(WipeCanvas& canvas);
 void RunWipeDown(WipeCanvas& canvas);

@@ -104,30 +104,40 @@ void RunWipeInBlinds(WipeCanvas& c) {
   }
 }
 
-void RunWipe(WipeCanvas& canvas, int16_t kind) {
-  if (kind == 0) kind = static_cast<int16_t>(canvas.RandomBelow(5) + 1);
+namespace {
+WipeKind DrawnEffect(int draw) { return kWipeEffects[static_cast<size_t>(draw)]; }
+}  // namespace
+
+WipeKind RandomWipeKind(Console& con) {
+  return DrawnEffect(con.RandomBelow(static_cast<int>(kWipeEffects.size())));
+}
+
+void RunWipe(WipeCanvas& canvas, WipeKind kind) {
+  if (kind == WipeKind::kRandom)
+    kind = DrawnEffect(canvas.RandomBelow(static_cast<int>(kWipeEffects.size())));
   switch (kind) {
-    case 1:
+    case WipeKind::kFromCentre:
       RunWipeFromCentre(canvas);
       break;
-    case 2:
+    case WipeKind::kAcross:
       RunWipeAcross(canvas);
       break;
-    case 3:
+    case WipeKind::kDownwards:
       RunWipeDown(canvas);
       break;
-    case 4:
+    case WipeKind::kToSeams:
       RunWipeToSeams(canvas);
       break;
-    case 5:
+    case WipeKind::kInBlinds:
       RunWipeInBlinds(canvas);
       break;
+    case WipeKind::kRandom:
     default:
       break;  // no such effect: the screen stays as it was
   }
 }
 
-void Wipe(Console& con, std::string_view fill, int colour, int16_t kind, bool sound) {
+void Wipe(Console& con, std::string_view fill, int colour, WipeKind kind, bool sound) {
   ConsoleWipeCanvas canvas(con, fill, colour, sound);
   RunWipe(canvas, kind);
 }

@@ -8,8 +8,9 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
 if [[ "${1:-}" == "--deb" || "${1:-}" == "--test" ]]; then
-  # dpkg-buildpackage and dh; the package build runs the unit tests (GoogleTest).
-  packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev)
+  # dpkg-buildpackage and dh; the package build runs the unit tests (GoogleTest,
+  # and python3 for the key bar's check).
+  packages+=(dpkg-dev debhelper libgtest-dev libgmock-dev python3)
 fi
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   # The page is built with Debian's emscripten (it brings its clang, lld and binaryen).

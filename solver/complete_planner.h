@@ -70,11 +70,8 @@ class CompletePlanner {
   // way the moving number travels).
   std::span<const int16_t> moves() const { return moves_; }
 
-  // For the figures: lines placed by the reduction, moves and nodes of the
-  // fewest-moves part.
-  int lines_placed() const { return reduction_ ? reduction_->lines() : 0; }
+  // For the figures: the nodes of the fewest-moves part.
   int64_t search_nodes() const { return nodes_ + (search_ ? search_->nodes() : 0); }
-  std::size_t search_moves() const { return finish_.size(); }
 
  private:
   static constexpr int64_t kFinishNodes = 1'000'000;

@@ -389,7 +389,6 @@ bool OptimalSearch::Step(const PlanDeadline& deadline) {
       uint64_t& met = met_[key & kMetMask];
       const uint64_t mine = (key & ~uint64_t{0xFFFF}) | uint64_t{iteration_} << 8;
       if ((met & ~uint64_t{0xFF}) == mine && static_cast<int>(met & 0xFF) <= d + 1) {
-        ++pruned_;
         continue;
       }
       met = mine | static_cast<uint64_t>(d + 1);

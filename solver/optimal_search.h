@@ -68,7 +68,6 @@ class OptimalSearch {
   // The plan, once done: directions 1 Up, 2 Right, 3 Down, 4 Left.
   const std::vector<int16_t>& moves() const { return moves_; }
   int64_t nodes() const { return nodes_; }
-  int64_t pruned() const { return pruned_; }
   // The least number of moves the plan can have, once prepared.
   int root_bound() const { return root_bound_; }
 
@@ -149,7 +148,6 @@ class OptimalSearch {
   std::array<uint64_t, kMaxDepth + 1> keys_{};
   std::vector<uint64_t> met_;
   uint8_t iteration_ = 0;
-  int64_t pruned_ = 0;
 };
 
 }  // namespace zq

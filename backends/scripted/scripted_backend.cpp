@@ -50,7 +50,6 @@ const TextScreen* ScriptedBackend::ScreenAt(Millis t) const {
 }
 
 void ScriptedBackend::Present(const TextScreen& screen) {
-  ++present_count_;
   if (screen.Version() == last_version_) return;
   last_version_ = screen.Version();
   if (record_frames_) {

@@ -71,7 +71,6 @@ class ScriptedBackend : public Backend {
   size_t KeysLeft() const { return script_.size() - next_; }
   // Clicks not yet taken (or thrown away) by the console.
   size_t ClicksLeft() const { return clicks_.size() - next_click_; }
-  int PresentCount() const { return present_count_; }
   int PollCount() const { return poll_count_; }
   // The virtual times of waits that showed a stale screen (WatchScreen).
   const std::vector<Millis>& StaleWaits() const { return stale_waits_; }
@@ -109,7 +108,6 @@ class ScriptedBackend : public Backend {
   uint64_t last_version_ = ~uint64_t{0};
   std::vector<Frame> frames_;
   std::vector<SpeakerEvent> speaker_;
-  int present_count_ = 0;
   int poll_count_ = 0;
   static constexpr int kPollsPerMillisecond = 16;
   int polls_since_sleep_ = 0;

@@ -12,6 +12,7 @@
 
 #include "backends/sdl/sdl_keys.h"
 #include "backends/shared/audio/sdl_support.h"
+#include "backends/shared/icon/icon.h"
 #include "backends/shared/raster/psf_font.h"
 #include "console/clock.h"
 #include "console/cp437.h"
@@ -45,25 +46,15 @@ std::unique_ptr<GlyphAtlas> LoadAtlas(std::string& error) {
   return nullptr;
 }
 
-// The icon, as the installed one shows it: a 3 x 3 board, blue with white
-// lines and a yellow number in each cell but the last, its shadow black, on
-// the light blue field.
-void SetIcon(SDL_Window* window) {
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+// The icon the installed one is, drawn by the same code with the window's
+// font.
+void SetIcon(SDL_Window* window, const GlyphAtlas& atlas) {
+  constexpr int kSide = 32;
+  Image image = PlainIcon(atlas, kSide);
+  for (uint32_t& p : image.pixels) p |= 0xFF000000;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), kSide, kSide, 32,
+                                                         kSide * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
-  auto fill = [&](int x, int y, int w, int h, uint32_t rgb) {
-    const SDL_Rect r{x, y, w, h};
-    SDL_FillRect(icon, &r, 0xFF000000 | rgb);
-  };
-  fill(0, 0, 32, 32, kPcPalette[9]);
-  fill(6, 6, 24, 24, kPcPalette[0]);
-  fill(3, 3, 24, 24, kPcPalette[1]);
-  for (int i = 0; i < 4; ++i) {
-    fill(4 + 7 * i, 4, 1, 22, kPcPalette[15]);
-    fill(4, 4 + 7 * i, 22, 1, kPcPalette[15]);
-  }
-  for (int cell = 0; cell < 8; ++cell)
-    fill(7 + 7 * (cell % 3), 7 + 7 * (cell / 3), 2, 2, kPcPalette[14]);
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
@@ -130,7 +121,7 @@ bool WindowBackend::Start(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kRasterWidth, kRasterHeight);
-  SetIcon(window_);
+  SetIcon(window_, *atlas_);
   // Drawn in software: a frame of the game changes a few cells, and only
   // their rectangles go to the display, straight through X11 where the
   // window is on it, else through the window's own surface.

@@ -96,7 +96,7 @@ chtype AcsFor(uint8_t ch) {
 CursesScreen::CursesScreen(bool utf8, int colours, ColourMode mode) : utf8_(utf8) {
   const bool fixed = colours >= 256 && (mode == ColourMode::kFixed256 || mode == ColourMode::kVga);
   const std::array<uint8_t, 16> fixed_colours =
-      fixed ? FixedColoursForPc() : std::array<uint8_t, 16>{};
+      fixed ? kFixedColoursForPc : std::array<uint8_t, 16>{};
   for (size_t pc = 0; pc < 16; ++pc) {
     const CursesColour colour = MapPcColour(static_cast<int>(pc), colours >= 16 ? 16 : 8);
     colour_[pc] = static_cast<short>(fixed ? fixed_colours[pc] : colour.colour);

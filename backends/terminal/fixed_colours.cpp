@@ -85,7 +85,7 @@ double ContrastRatio(uint32_t a, uint32_t b) {
 
 std::span<const ColourPair> KeptPairs() { return kKeptPairs; }
 
-std::array<uint8_t, 16> FixedColoursForPc() {
+std::array<uint8_t, 16> SearchFixedColoursForPc() {
   // A dozen candidates for each colour, nearest first.
   constexpr size_t kCandidates = 12;
   std::array<std::vector<uint8_t>, 16> candidates;

@@ -28,9 +28,16 @@ struct ColourPair {
 // 8 to 14) beside the board (blue) and its shadow (black).
 std::span<const ColourPair> KeptPairs();
 
-// The fixed colour for each PC colour: the nearest in CIELAB, then changed
-// where a kept pair's contrast would differ from the VGA's by more than a
-// little (under 10 %), nearest first.
-std::array<uint8_t, 16> FixedColoursForPc();
+// The fixed colour for each PC colour, as SearchFixedColoursForPc finds
+// it. Its result depends on constants only, so it is kept here, not
+// searched again at every start (the search took most of the start); a
+// test holds the two together.
+inline constexpr std::array<uint8_t, 16> kFixedColoursForPc = {232, 19, 34, 37, 124, 127, 130, 145,
+                                                               240, 63, 83, 87, 203, 207, 227, 231};
+
+// The search: the nearest in CIELAB, then changed where a kept pair's
+// contrast would differ from the VGA's by more than a little (under 10 %),
+// nearest first.
+std::array<uint8_t, 16> SearchFixedColoursForPc();
 
 }  // namespace zq::terminal

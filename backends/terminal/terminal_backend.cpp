@@ -47,7 +47,7 @@ std::optional<terminal::TerminalCaps> DirectCaps(const TerminalSession& session,
   caps.mode = mode;
   caps.reverse = SgrParameters(session.String("rev")).value_or("");
   const std::array<uint8_t, 16> fixed =
-      mode == ColourMode::kFixed256 ? terminal::FixedColoursForPc() : std::array<uint8_t, 16>{};
+      mode == ColourMode::kFixed256 ? terminal::kFixedColoursForPc : std::array<uint8_t, 16>{};
   for (int pc = 0; pc < 16; ++pc) {
     const auto i = static_cast<size_t>(pc);
     if (mode == ColourMode::kVga) {

@@ -39,6 +39,7 @@ struct SignalState {
   volatile sig_atomic_t termination = 0;  // signal number, 0 = none
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t continued = 0;  // counts SIGCONTs, so a stop can tell it happened
   // A write was cut short by a signal asking the program to end: the
   // terminal may hold part of a frame and may have stopped reading.
   volatile sig_atomic_t output_cut = 0;
@@ -131,9 +132,56 @@ bool InForeground() {
   return group < 0 || group == getpgrp();
 }
 
+// The parent of a process, from /proc (open and read only: this runs in
+// signal handlers); 0 if it cannot be read.
+pid_t ParentOf(pid_t pid) {
+  char path[32] = "/proc/";
+  size_t at = 6;
+  char digits[12];
+  size_t count = 0;
+  for (unsigned long v = static_cast<unsigned long>(pid); count == 0 || v > 0; v /= 10)
+    digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) path[at++] = digits[--count];
+  memcpy(path + at, "/stat", 6);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char stat[512];
+  const ssize_t n = read(fd, stat, sizeof stat);
+  close(fd);
+  if (n <= 0) return 0;
+  // "pid (name) state ppid ...": the name may hold anything, so from its
+  // last ')'.
+  ssize_t i = n - 1;
+  while (i > 0 && stat[i] != ')') --i;
+  i += 4;  // ") S "
+  pid_t parent = 0;
+  for (; i < n && stat[i] >= '0' && stat[i] <= '9'; ++i) parent = parent * 10 + (stat[i] - '0');
+  return parent;
+}
+
+// Whether the kernel would throw a stop away: it does so for a process group
+// that no job-control shell of its session can continue (an orphaned group),
+// as when the game leads its own session (`xterm -e`, `setsid`, a tmux pane
+// running it directly) or runs under a wrapper that does. Followed up our
+// own line of parents: the first one outside our group decides.
+bool StopWouldBeDiscarded() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    if (pid == session) return true;  // a session leader's parent is in another session
+    const pid_t parent = depth == 0 ? getppid() : ParentOf(pid);
+    if (parent <= 1) return true;
+    if (getpgid(parent) != group) return getsid(parent) != session;
+    pid = parent;
+  }
+  return false;
+}
+
 // Stops the process as the signal's default action would, inside its
-// handler; returns once continued.
-void StopHere(int signo) {
+// handler; returns once continued, true if it was stopped at all.
+bool StopHere(int signo) {
+  const sig_atomic_t continues = g_signals.continued;
   struct sigaction ours {};
   sigaction(signo, nullptr, &ours);
   signal(signo, SIG_DFL);
@@ -141,8 +189,17 @@ void StopHere(int signo) {
   sigemptyset(&set);
   sigaddset(&set, signo);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signo);  // stopped here until SIGCONT
+  raise(signo);  // stopped here until SIGCONT, whose handler runs first
   sigaction(signo, &ours, nullptr);
+  return g_signals.continued != continues;
+}
+
+// The program's modes and screen again, drawn anew at the next poll.
+void TakeTerminalBack() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.program);
+  WriteRaw(g_signals.enter, g_signals.enter_length);
+  g_signals.resumed = 1;
+  Wake();
 }
 
 void OnStop(int signo) {
@@ -152,15 +209,22 @@ void OnStop(int signo) {
   // A stop waits for nothing: what the terminal has not taken is dropped
   // (the screen is drawn anew on the way back), so that a terminal which
   // stopped reading cannot hold the program here. From the background the
-  // terminal is another's, and is left alone.
+  // terminal is another's, and is left alone. Where no stop can happen the
+  // game keeps the terminal and goes on; should the kernel throw the stop
+  // away all the same, the terminal is taken back at once.
   const int saved = errno;
-  if (g_signals.begun && InForeground()) {
+  if (StopWouldBeDiscarded()) {
+    errno = saved;
+    return;
+  }
+  const bool gave_back = g_signals.begun && InForeground();
+  if (gave_back) {
     tcflush(STDOUT_FILENO, TCOFLUSH);
     WriteRaw(&kCancel, 1);
     WriteRaw(g_signals.leave, g_signals.leave_length);
     if (g_signals.have_shell) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.shell);
   }
-  StopHere(signo);
+  if (!StopHere(signo) && gave_back && g_signals.begun) TakeTerminalBack();
   errno = saved;
 }
 
@@ -170,14 +234,10 @@ void OnContinue(int) {
   // background (bg), the program stops again as it would on its first
   // write, until it is brought to the foreground.
   const int saved = errno;
+  g_signals.continued = g_signals.continued + 1;
   if (g_signals.begun) {
     if (!InForeground()) StopHere(SIGTTOU);
-    if (InForeground()) {
-      tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.program);
-      WriteRaw(g_signals.enter, g_signals.enter_length);
-      g_signals.resumed = 1;
-      Wake();
-    }
+    if (InForeground()) TakeTerminalBack();
   }
   errno = saved;
 }

@@ -9,6 +9,8 @@
 //   - A swipe is the arrow of its direction: the number beside the blank
 //     moves that way.
 //   - The key bar's buttons are their keys.
+//   - A finger that lands on the help line or between the bar's keys does
+//     nothing: only the screen and the black around it are the game's.
 // The key bar shows on a touch screen (a coarse pointer, or from the first
 // touch on); the page's line then names the touch controls.
 var ZanquiloTouch = {
@@ -71,7 +73,7 @@ var ZanquiloTouch = {
       var target = event.target;
       var button = zqTouch.keyOf(target);
       if (button) button.classList.add('down');
-      else if (target.closest && target.closest('#bar')) return;
+      else if (target.closest && target.closest('#bar, #keys')) return;  // a gap, the help line
       zqTouch.finger = {id: touch.identifier, x: touch.clientX, y: touch.clientY, key: button,
                         done: false};
     },

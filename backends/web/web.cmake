@@ -1,6 +1,8 @@
 # The browser build (emscripten): the game and its console, the web back end,
 # and the page, into one folder to put on any static web server.
-#   emcmake cmake -S . -B build/wasm -DZQ_WEB_OUTPUT=build/web && cmake --build build/wasm
+#   cmake --build build --target zanquilo-render-icons   (the native icon tool, first)
+#   emcmake cmake -S . -B build/wasm -DZQ_WEB_OUTPUT=build/web \
+#     -DZQ_ICON_TOOL=$PWD/build/share/zanquilo-render-icons && cmake --build build/wasm
 # Debian's emscripten has no ports (SDL2, zlib): the page draws and sounds
 # through the browser itself, and the font is built into the module.
 
@@ -51,18 +53,32 @@ foreach(file index.html manifest.webmanifest)
     DEPENDS ${web_dir}/${file})
 endforeach()
 
-# The icons, in the game's own font and colours.
-find_program(ZQ_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-set(icons ${ZQ_WEB_OUTPUT}/icon-192.png ${ZQ_WEB_OUTPUT}/icon-512.png)
+# The icons, plain and maskable, by the window's own icon drawer: a native
+# program (the icon files need zlib, which this emscripten lacks), built in
+# the native build first (`make web` does) and named here.
+set(ZQ_ICON_TOOL "" CACHE FILEPATH "The native build's share/zanquilo-render-icons")
+if(NOT EXISTS "${ZQ_ICON_TOOL}")
+  message(FATAL_ERROR "the page's icons need the native zanquilo-render-icons: build it "
+          "(cmake --build build --target zanquilo-render-icons) and give its path as "
+          "-DZQ_ICON_TOOL=...; make web does both")
+endif()
+set(icon_sizes 192 512)
+set(icons "")
+set(icon_names "")
+foreach(size IN LISTS icon_sizes)
+  foreach(name icon-${size}.png icon-maskable-${size}.png)
+    list(APPEND icons ${ZQ_WEB_OUTPUT}/${name})
+    string(APPEND icon_names ",${name}")
+  endforeach()
+endforeach()
 add_custom_command(
   OUTPUT ${icons}
-  COMMAND ${ZQ_PYTHON3} ${web_dir}/make_icons.py ${ZQ_WEB_FONT}
-          ${CMAKE_SOURCE_DIR}/console/vga_palette.h ${ZQ_WEB_OUTPUT} 192 512
-  DEPENDS ${web_dir}/make_icons.py ${ZQ_WEB_FONT} ${CMAKE_SOURCE_DIR}/console/vga_palette.h
+  COMMAND ${ZQ_ICON_TOOL} --page ${ZQ_WEB_FONT} ${ZQ_WEB_OUTPUT} ${icon_sizes}
+  DEPENDS ${ZQ_ICON_TOOL} ${ZQ_WEB_FONT}
   COMMENT "Drawing the page's icons")
 
 # The service worker, named after a hash of all the page's files.
-set(page_files index.html,zanquilo.js,zanquilo.wasm,manifest.webmanifest,icon-192.png,icon-512.png)
+set(page_files index.html,zanquilo.js,zanquilo.wasm,manifest.webmanifest${icon_names})
 add_custom_command(
   OUTPUT ${ZQ_WEB_OUTPUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -DDIR=${ZQ_WEB_OUTPUT} -DTEMPLATE=${web_dir}/sw.js.in

@@ -506,19 +506,22 @@ TEST_F(ConsoleTest, BreakBeforeAPendingScanCodeEndsTheProgram) {
 TEST(ConsoleDisplayMode, SevenOnAMonochromeDisplayElseTheCurrentMode) {
   const struct {
     bool colour;
-    int mode;
-    int expected;
-  } cases[] = {{false, 1, 7}, {false, 3, 7}, {true, 1, 1}, {true, 3, 3}};
+    TextMode mode;
+    TextMode expected;
+  } cases[] = {{false, TextMode::k40Columns, TextMode::kMonochrome},
+               {false, TextMode::k80Columns, TextMode::kMonochrome},
+               {true, TextMode::k40Columns, TextMode::k40Columns},
+               {true, TextMode::k80Columns, TextMode::k80Columns}};
   for (const auto& c : cases) {
     ScriptedBackend backend;
     backend.SetColour(c.colour);
     Console con(backend, ConsoleOptions{});
     con.SetTextMode(c.mode);
-    EXPECT_EQ(con.DisplayMode(), c.expected) << c.colour << " " << c.mode;
+    EXPECT_EQ(con.DisplayMode(), c.expected) << c.colour << " " << ::testing::PrintToString(c.mode);
   }
   ScriptedBackend backend;
   Console con(backend, ConsoleOptions{});
-  EXPECT_EQ(con.DisplayMode(), 3);  // the mode found at start
+  EXPECT_EQ(con.DisplayMode(), TextMode::k80Columns);  // the mode found at start
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(CoalescedPresents, ComputerPlayAtFullSpeedShowsEveryFrameAPlayerSees) {
     BoardState played;
     Millis played_until = 0;
     h.g.after_command = [&](const GameState& gs) {
-      if (!gs.computer_played) return;
-      played = gs.play;
+      if (!gs.round.computer_played) return;
+      played = gs.round.play;
       played_until = h.backend.Now();
     };
     std::optional<int> code;
@@ -88,11 +88,11 @@ TEST(CoalescedPresents, ComputerPlayAtFullSpeedShowsEveryFrameAPlayerSees) {
         break;
       }
     ASSERT_NE(after, nullptr);
-    h.g.play = played;
-    for (int16_t cell = 1; cell <= h.g.size * h.g.size; ++cell) {
+    h.g.round.play = played;
+    for (int16_t cell = 1; cell <= h.g.round.size * h.g.round.size; ++cell) {
       const int16_t tile = played.cells[static_cast<size_t>(cell)];
-      const std::string shown = testing::ShownAt(after->screen, h.g.layout, cell);
-      const std::string want = tile == h.g.size * h.g.size
+      const std::string shown = testing::ShownAt(after->screen, h.g.round.layout, cell);
+      const std::string want = tile == h.g.round.size * h.g.round.size
                                    ? "\xDB\xDB"  // the blank cell, filled in
                                    : (tile < 10 ? " " : "") + std::to_string(tile);
       EXPECT_EQ(shown, want) << "cell " << cell;

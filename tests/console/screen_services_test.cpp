@@ -45,7 +45,7 @@ class ScreenServices : public ::testing::Test {
 };
 
 TEST_F(ScreenServices, ClearAreaBlanksTheFrameInsideOnlyAndKeepsCursorAndColours) {
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   MarkAll();
   con.SetForeground(14);
   con.SetBackground(1);
@@ -63,7 +63,7 @@ TEST_F(ScreenServices, ClearAreaBlanksTheFrameInsideOnlyAndKeepsCursorAndColours
 }
 
 TEST_F(ScreenServices, WriteAtWritesInTheCurrentColoursAndLeavesTheCursorBehindTheText) {
-  con.SetTextMode(1);
+  con.SetTextMode(TextMode::k40Columns);
   MarkAll();
   con.SetForeground(10);
   con.SetBackground(4);
@@ -85,7 +85,7 @@ TEST_F(ScreenServices, WriteAtWritesInTheCurrentColoursAndLeavesTheCursorBehindT
 
 struct PokeCase {
   const char* name;
-  int mode;
+  TextMode mode;
   int column, row;
   std::string text;
   int fg, bg, width;
@@ -109,10 +109,11 @@ TEST_P(PokeStringTest, WritesConsecutiveCellsInItsOwnColoursAndDropsThoseOffTheS
 INSTANTIATE_TEST_SUITE_P(
     Cases, PokeStringTest,
     ::testing::Values(
-        PokeCase{"Byline", 3, 78, 25, "by", 15, 1, 80, {"78,25=b/31", "79,25=y/31"}},
-        PokeCase{"WipeCell", 1, 40, 25, "\xDB", 9, 0, 40, {"40,25=\xDB/9"}},
+        PokeCase{
+            "Byline", TextMode::k80Columns, 78, 25, "by", 15, 1, 80, {"78,25=b/31", "79,25=y/31"}},
+        PokeCase{"WipeCell", TextMode::k40Columns, 40, 25, "\xDB", 9, 0, 40, {"40,25=\xDB/9"}},
         PokeCase{"ContinuesOnTheNextRow40",
-                 1,
+                 TextMode::k40Columns,
                  39,
                  3,
                  "ABC",
@@ -120,21 +121,44 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  40,
                  {"39,3=A/14", "40,3=B/14", "1,4=C/14"}},
-        PokeCase{"ContinuesOnTheNextRow80", 3, 80, 1, "AB", 7, 1, 80, {"80,1=A/23", "1,2=B/23"}},
-        PokeCase{
-            "PastTheLastCellDropped", 3, 79, 25, "ABC", 15, 1, 80, {"79,25=A/31", "80,25=B/31"}},
-        PokeCase{"RowTwentySixDropped", 1, 1, 26, "ABC", 15, 1, 40, {}},
-        PokeCase{"RowZeroDropped", 3, 5, 0, "ABC", 15, 1, 80, {}},
-        PokeCase{"FarOffDropped", 1, 255, 255, "ABC", 15, 1, 40, {}},
+        PokeCase{"ContinuesOnTheNextRow80",
+                 TextMode::k80Columns,
+                 80,
+                 1,
+                 "AB",
+                 7,
+                 1,
+                 80,
+                 {"80,1=A/23", "1,2=B/23"}},
+        PokeCase{"PastTheLastCellDropped",
+                 TextMode::k80Columns,
+                 79,
+                 25,
+                 "ABC",
+                 15,
+                 1,
+                 80,
+                 {"79,25=A/31", "80,25=B/31"}},
+        PokeCase{"RowTwentySixDropped", TextMode::k40Columns, 1, 26, "ABC", 15, 1, 40, {}},
+        PokeCase{"RowZeroDropped", TextMode::k80Columns, 5, 0, "ABC", 15, 1, 80, {}},
+        PokeCase{"FarOffDropped", TextMode::k40Columns, 255, 255, "ABC", 15, 1, 40, {}},
         // Index -1: the first cell lies before the screen, the second is (1, 1).
-        PokeCase{"NegativeIndexThenOnScreen", 3, 0, 1, "AB", 15, 1, 80, {"1,1=B/31"}},
         PokeCase{
-            "LastCellOfRowZeroThenOnScreen", 1, 40, 0, "ABC", 12, 0, 40, {"1,1=B/12", "2,1=C/12"}},
-        PokeCase{"EmptyTextWritesNothing", 3, 10, 10, "", 15, 1, 80, {}}),
+            "NegativeIndexThenOnScreen", TextMode::k80Columns, 0, 1, "AB", 15, 1, 80, {"1,1=B/31"}},
+        PokeCase{"LastCellOfRowZeroThenOnScreen",
+                 TextMode::k40Columns,
+                 40,
+                 0,
+                 "ABC",
+                 12,
+                 0,
+                 40,
+                 {"1,1=B/12", "2,1=C/12"}},
+        PokeCase{"EmptyTextWritesNothing", TextMode::k80Columns, 10, 10, "", 15, 1, 80, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScreenServices, HideCursorLastsUntilTheNextModeSwitch) {
-  for (int mode : {1, 3}) {
+  for (TextMode mode : {TextMode::k40Columns, TextMode::k80Columns}) {
     con.SetTextMode(mode);
     EXPECT_TRUE(con.Screen().CursorVisible());
     HideCursor(con);
@@ -146,14 +170,15 @@ TEST_F(ScreenServices, HideCursorLastsUntilTheNextModeSwitch) {
     WriteAt(con, 2, 2, "x");
     PokeString(con, 1, 1, "y", 15, 1, con.Screen().Width());
     con.Pause(10);
-    EXPECT_FALSE(con.Screen().CursorVisible()) << mode;
+    EXPECT_FALSE(con.Screen().CursorVisible()) << ::testing::PrintToString(mode);
   }
-  con.SetTextMode(3);
+  con.SetTextMode(TextMode::k80Columns);
   EXPECT_TRUE(con.Screen().CursorVisible());
 }
 
 TEST_F(ScreenServices, SetTextModeThroughTheConsole) {
-  for (const auto& [mode, width] : {std::pair{1, 40}, std::pair{3, 80}}) {
+  for (const auto& [mode, width] :
+       {std::pair{TextMode::k40Columns, 40}, std::pair{TextMode::k80Columns, 80}}) {
     con.SetForeground(13);
     con.SetBackground(6);
     MarkAll();
@@ -173,7 +198,7 @@ TEST_F(ScreenServices, SetTextModeThroughTheConsole) {
 }
 
 TEST_F(ScreenServices, ClearScreenUsesTheCurrentColours) {
-  for (int mode : {1, 3}) {
+  for (TextMode mode : {TextMode::k40Columns, TextMode::k80Columns}) {
     con.SetTextMode(mode);
     MarkAll();
     con.SetForeground(15);

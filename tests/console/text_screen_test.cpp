@@ -31,7 +31,7 @@ Cell PatternCell(const TextScreen& s, int column, int row) {
 }
 
 struct ModeCase {
-  int mode;
+  TextMode mode;
   int width;
 };
 
@@ -42,7 +42,9 @@ class BothWidths : public ::testing::TestWithParam<ModeCase> {
   TextScreen screen;
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, BothWidths, ::testing::Values(ModeCase{1, 40}, ModeCase{3, 80}),
+INSTANTIATE_TEST_SUITE_P(Modes, BothWidths,
+                         ::testing::Values(ModeCase{TextMode::k40Columns, 40},
+                                           ModeCase{TextMode::k80Columns, 80}),
                          [](const auto& p) { return "W" + std::to_string(p.param.width); });
 
 TEST_P(BothWidths, WritingPastTheLastColumnContinuesInColumnOneOfTheNextRow) {
@@ -129,10 +131,10 @@ TEST_P(BothWidths, MoveCursorOffTheScreenLeavesTheCursorWhereItWas) {
 
 TEST(TextScreen, ColumnFortyOneIsOffTheFortyColumnScreenOnly) {
   TextScreen screen;
-  screen.SetMode(1);
+  screen.SetMode(TextMode::k40Columns);
   screen.MoveCursor(41, 2);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  screen.SetMode(3);
+  screen.SetMode(TextMode::k80Columns);
   screen.MoveCursor(41, 2);
   EXPECT_EQ(screen.CursorColumn(), 41);
 }
@@ -157,13 +159,24 @@ TEST_P(BothWidths, ModeSwitchBlanksShowsTheCursorAtHomeAndRestoresTheStartColour
 
 TEST(TextScreen, ModeSwitchBetweenWidthsUsesTheNewWidthForEveryCell) {
   TextScreen screen;
-  screen.SetMode(3);
+  screen.SetMode(TextMode::k80Columns);
   FillPattern(screen);  // all 2000 cells of the wide screen
-  screen.SetMode(1);
+  screen.SetMode(TextMode::k40Columns);
   EXPECT_EQ(Snapshot(screen).size(), 40u * 25u);
   for (const Cell& cell : Snapshot(screen)) ASSERT_EQ(cell, (Cell{' ', 0x07}));
-  screen.SetMode(3);
+  screen.SetMode(TextMode::k80Columns);
   for (const Cell& cell : Snapshot(screen)) ASSERT_EQ(cell, (Cell{' ', 0x07}));
+}
+
+TEST(TextScreen, AModeThatIsNotFortyColumnsIsTakenAsEightyInColour) {
+  for (TextMode mode : {TextMode::kMonochrome, static_cast<TextMode>(0), static_cast<TextMode>(2),
+                        static_cast<TextMode>(-1)}) {
+    TextScreen screen;
+    screen.SetMode(TextMode::k40Columns);
+    screen.SetMode(mode);
+    EXPECT_EQ(screen.Width(), 80) << ::testing::PrintToString(mode);
+    EXPECT_EQ(screen.Mode(), TextMode::k80Columns) << ::testing::PrintToString(mode);
+  }
 }
 
 TEST_P(BothWidths, ClearBlanksInTheCurrentColoursAndHomesTheCursor) {
@@ -220,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteNumberTest,
                                            NumberCase{INT32_MIN, 0, "-2147483648"}));
 
 TEST(TextScreen, PutCellDropsIndexesOffTheScreenAndKeepsCursorAndColours) {
-  for (int mode : {1, 3}) {
+  for (TextMode mode : {TextMode::k40Columns, TextMode::k80Columns}) {
     TextScreen screen;
     screen.SetMode(mode);
     screen.SetForeground(11);
@@ -228,7 +241,7 @@ TEST(TextScreen, PutCellDropsIndexesOffTheScreenAndKeepsCursorAndColours) {
     const int cells = screen.Width() * 25;
     const std::vector<Cell> blank = Snapshot(screen);
     for (int index : {-1, -1000, cells, cells + 1, 32767}) screen.PutCell(index, Cell{'#', 0x4F});
-    EXPECT_EQ(Snapshot(screen), blank) << mode;
+    EXPECT_EQ(Snapshot(screen), blank) << ::testing::PrintToString(mode);
     screen.PutCell(cells - 1, Cell{'#', 0x4F});
     EXPECT_EQ(screen.At(screen.Width(), 25), (Cell{'#', 0x4F}));
     EXPECT_EQ(screen.CursorColumn(), 4);
@@ -253,7 +266,7 @@ TEST(TextScreen, VersionChangesOnEveryVisibleChange) {
   EXPECT_TRUE(changed());
   screen.SetCursorVisible(false);
   EXPECT_TRUE(changed());
-  screen.SetMode(1);
+  screen.SetMode(TextMode::k40Columns);
   EXPECT_TRUE(changed());
   screen.MoveCursor(5, 5);  // the cursor is visible again after the switch
   EXPECT_TRUE(changed());

@@ -44,11 +44,11 @@ TEST_P(PlayfieldLayout, MatchesTheLayoutTable) {
   const TextScreen& s = h.Screen();
   ASSERT_EQ(s.Width(), 40);
   EXPECT_FALSE(s.CursorVisible());
-  EXPECT_EQ(g.layout.origin_row, L.origin_row);
-  EXPECT_EQ(g.layout.origin_column, L.origin_column);
+  EXPECT_EQ(g.round.layout.origin_row, L.origin_row);
+  EXPECT_EQ(g.round.layout.origin_column, L.origin_column);
   const int16_t area = static_cast<int16_t>(L.n * L.n);
-  EXPECT_EQ(ScreenRow(g.layout, area), L.origin_row + 2 * (L.n - 1));
-  EXPECT_EQ(ScreenColumn(g.layout, area), L.origin_column + 3 * (L.n - 1));
+  EXPECT_EQ(ScreenRow(g.round.layout, area), L.origin_row + 2 * (L.n - 1));
+  EXPECT_EQ(ScreenColumn(g.round.layout, area), L.origin_column + 3 * (L.n - 1));
 
   const uint8_t frame_attr = 15 + 16 * 1;
   // Corners and the outer edges of the frame.
@@ -74,8 +74,8 @@ TEST_P(PlayfieldLayout, MatchesTheLayoutTable) {
 
   // Numbers: yellow on blue, right-aligned in two columns; the blank as blue blocks.
   for (int16_t cell = 1; cell <= area; ++cell) {
-    const int r = ScreenRow(g.layout, cell), k = ScreenColumn(g.layout, cell);
-    const int16_t tile = g.play.cells[static_cast<size_t>(cell)];
+    const int r = ScreenRow(g.round.layout, cell), k = ScreenColumn(g.round.layout, cell);
+    const int16_t tile = g.round.play.cells[static_cast<size_t>(cell)];
     if (tile == area) {
       EXPECT_EQ(s.At(k, r).ch, kBlock);
       EXPECT_EQ(s.At(k + 1, r).ch, kBlock);
@@ -99,10 +99,10 @@ TEST_P(PlayfieldLayout, MatchesTheLayoutTable) {
   for (int row : {2, 25})
     for (int c = 1; c <= 40; ++c) {
       EXPECT_EQ(s.At(c, row).ch, kBlock);
-      EXPECT_EQ(s.At(c, row).attr, g.field_colour) << row << "," << c;
+      EXPECT_EQ(s.At(c, row).attr, g.progress.field_colour) << row << "," << c;
     }
-  EXPECT_EQ(s.At(L.frame_left - 1, L.frame_top).attr, g.field_colour);
-  EXPECT_EQ(s.At(L.shadow_from - 1, L.shadow_row).attr, g.field_colour);
+  EXPECT_EQ(s.At(L.frame_left - 1, L.frame_top).attr, g.progress.field_colour);
+  EXPECT_EQ(s.At(L.shadow_from - 1, L.shadow_row).attr, g.progress.field_colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, PlayfieldLayout, ::testing::ValuesIn(kLayouts),
@@ -115,12 +115,12 @@ TEST(Playfield, RedrawMovedPairWritesOnlyTheTwoCells) {
   h.Init();
   h.SetUpBoard(3);
   GameState& g = h.g;
-  ResetBoard(g.play, g.size);
-  DrawNumbers(g.con, g.layout, g.play, 14);
+  ResetBoard(g.round.play, g.round.size);
+  DrawNumbers(g.con, g.round.layout, g.round.play, 14);
   const TextScreen before = h.Screen();
-  g.last_direction = kUp;
-  MovePlayBoard(g, kRight);  // 8 into cell 9, blank to cell 8
-  EXPECT_EQ(g.last_direction, kRight);
+  g.round.last_direction = kUp;
+  MovePlayBoard(g.con, g.round, kRight);  // 8 into cell 9, blank to cell 8
+  EXPECT_EQ(g.round.last_direction, kRight);
   const TextScreen& s = h.Screen();
   int changed = 0;
   for (int r = 1; r <= 25; ++r)
@@ -142,11 +142,11 @@ TEST(Playfield, TitleBarShowsPracticeModeOnly) {
   EXPECT_EQ(s.At(15, 1).attr, 14 + 16);
   EXPECT_EQ(s.At(14, 1).ch, kBlock);
   EXPECT_EQ(s.At(28, 1).ch, kBlock);
-  h.g.practice_mode = false;
-  ShowModeTitle(h.con, h.g.field_colour, h.g.practice_mode);
+  h.g.settings.practice_mode = false;
+  ShowModeTitle(h.con, h.g.progress.field_colour, h.g.settings.practice_mode);
   for (int c = 1; c <= 40; ++c) {
     EXPECT_EQ(s.At(c, 1).ch, kBlock);
-    EXPECT_EQ(s.At(c, 1).attr & 0x0F, h.g.field_colour);
+    EXPECT_EQ(s.At(c, 1).attr & 0x0F, h.g.progress.field_colour);
   }
 }
 

@@ -52,7 +52,7 @@ void Put(zq::Console& con, int column, int row, const std::string& text, int fg,
 // 80 columns: a title, the 16 foregrounds, the 8 backgrounds, frames,
 // blocks, letters outside ASCII and the last cell of the screen.
 void DrawScreen80(zq::Console& con) {
-  con.SetTextMode(3);
+  con.SetTextMode(zq::TextMode::k80Columns);
   Put(con, 1, 1, "PROBE80", 15, 1);
   for (int i = 0; i < 16; ++i) Put(con, 1 + i, 2, std::string(1, static_cast<char>('A' + i)), i, 0);
   for (int i = 0; i < 8; ++i) Put(con, 1 + i, 3, std::string(1, static_cast<char>('a' + i)), 15, i);
@@ -67,7 +67,7 @@ void DrawScreen80(zq::Console& con) {
 // 40 columns: a piece of board with " 7" and "42", a blank of blocks, a
 // double frame and the last column.
 void DrawScreen40(zq::Console& con) {
-  con.SetTextMode(1);
+  con.SetTextMode(zq::TextMode::k40Columns);
   con.Screen().SetCursorVisible(false);
   Put(con, 1, 1, "PROBE40", 14, 1);
   Put(con, 16, 9, "\xDA\xC4\xC4\xC2\xC4\xC4\xBF", 15, 1);
@@ -85,7 +85,7 @@ void DrawScreen40(zq::Console& con) {
 }
 
 std::string Status(zq::Console& con) {
-  return "display " + std::to_string(con.DisplayMode()) + " colour " +
+  return "display " + std::to_string(static_cast<int>(con.DisplayMode())) + " colour " +
          (con.GetBackend().IsColourDisplay() ? "1" : "0");
 }
 
@@ -115,7 +115,7 @@ int Interactive(zq::Console& con, Log& log, bool wide, bool bytes_mode) {
       con.SetForeground(saved_fg);
     }
   }
-  con.SetTextMode(3);
+  con.SetTextMode(zq::TextMode::k80Columns);
   con.WriteText("Thanks for playing Zanquilo.");
   con.NewLine();
   return 0;
@@ -130,7 +130,7 @@ double CpuMillis() {
 
 int Run(zq::Console& con, Log& log, const std::string& mode) {
   log.Line(Status(con));
-  if (con.DisplayMode() == 7) {
+  if (con.DisplayMode() == zq::TextMode::kMonochrome) {
     con.ClearScreen();
     con.WriteText("probe: monochrome display (mode 7)");
     con.NewLine();
@@ -155,7 +155,7 @@ int Run(zq::Console& con, Log& log, const std::string& mode) {
       }
       con.Pause(20);
     }
-    con.SetTextMode(3);
+    con.SetTextMode(zq::TextMode::k80Columns);
     return 0;
   }
   using Clock = std::chrono::steady_clock;

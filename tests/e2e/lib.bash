@@ -131,7 +131,8 @@ pane_info() { tm display -p -t p "$1"; }
 
 # start_pane COMMAND [PREFIX]: runs a command (a program with its arguments
 # and redirections) in a fresh 100 x 30 pane of a tmux server of its own,
-# after the shell commands PREFIX (ulimit, export, ...). The wrapper saves
+# after the shell commands PREFIX (ulimit, export, ...; $PANE_DIR is this
+# pane's folder there, so quote it for the pane to expand). The wrapper saves
 # `stty -g` before and after and the exit status (in $PANE_DIR), notes the
 # pid of the program (see pane_pid), and keeps the pane open, so that the
 # normal screen can be read after the program is gone. Safe in parallel
@@ -142,7 +143,8 @@ start_pane() {
   PANE_DIR="$WORK/pane.$BASHPID.$RUN"
   mkdir -p "$PANE_DIR"
   echo "$SOCK" >>"$WORK/sockets"
-  printf '%s\nexec %s\n' "${2:-}" "$1" >"$PANE_DIR/command"
+  # PANE_DIR is set in there too, so that PREFIX can name its files.
+  printf 'PANE_DIR=%q\n%s\nexec %s\n' "$PANE_DIR" "${2:-}" "$1" >"$PANE_DIR/command"
   # The wrapper's own reports (a child killed by a signal) go to a file.
   cat >"$PANE_DIR/run.sh" <<WRAP
 exec 2>>"$PANE_DIR/wrapper.err"

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# --version and --help of both programs: the answer on standard output,
-# exit status 0, the terminal's modes untouched (in tmux, stty -g before and
-# after), and the window program opens no window (it answers with no display
-# at all). Any other word, even one close to them, is the game's and is
-# ignored: the game starts. The version printed is the project's, and the
-# Debian changelog names the same one.
+# --version and --help of every program the build makes (programs.txt): the
+# answer on standard output, exit status 0, the terminal's modes untouched
+# (in tmux, stty -g before and after), and the window program opens no
+# window (it answers with no display at all). Any other word, even one close
+# to them, is the game's and is ignored: the game starts. The version
+# printed is the project's, and the Debian changelog names the same one.
 source "$(dirname "$0")/lib.bash" "$1"
 SOURCE_DIR=$(cd "${2:?usage: program_info.sh BUILD_DIR SOURCE_DIR}" && pwd)
-WINDOW="$BUILD_DIR/zanquilo-window"
 [[ -x "$GAME" ]] || fail "$GAME not built"
 
 CASE="one version"
@@ -18,8 +17,13 @@ packaged=$(sed -n '1s/^zanquilo (\(.*\)) .*/\1/p' "$SOURCE_DIR/debian/changelog"
 check "debian/changelog's version ($packaged) is the project's ($version) with a Debian revision" \
   test "${packaged%-*}" == "$version" -a "$packaged" != "$version"
 
-programs=("$GAME")
-[[ -x "$WINDOW" ]] && programs+=("$WINDOW")
+# Every program the build makes (CMakeLists.txt's zq_program).
+[[ -s "$BUILD_DIR/programs.txt" ]] || fail "no programs.txt in $BUILD_DIR: configure the build"
+programs=()
+while read -r name; do
+  [[ -x "$BUILD_DIR/$name" ]] || fail "$name not built"
+  programs+=("$BUILD_DIR/$name")
+done <"$BUILD_DIR/programs.txt"
 
 # word in the command line | the first line of the answer (%s: the program)
 ANSWERS=$(

@@ -118,8 +118,8 @@ void RunWipe(zq::Backend& backend, int kind) {
   zq::Console con(backend, zq::ConsoleOptions{{}, 1});
   zq::GameState g(con);
   con.SeedRandom();
-  con.SetTextMode(1);
-  zq::Wipe(g.con, g.fill_string, 0, static_cast<int16_t>(kind), true);
+  con.SetTextMode(zq::TextMode::k40Columns);
+  zq::Wipe(g.con, g.progress.fill_string, 0, static_cast<zq::WipeKind>(kind), true);
 }
 
 int Wipe(int kind) {

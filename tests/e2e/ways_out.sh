@@ -18,7 +18,9 @@ GAME_COMMAND="env ZANQUILO_SEED=5 \${ZQ_TERM:-TERM=tmux-256color} $GAME \${ZQ_AR
 # (SIGTERM ...) sent with kill, ~TEXT to wait until the pane shows TEXT
 # (spaces left out) or the game has ended, "-" for none,
 # kill-pane (the terminal goes away), C-z,fg (suspended and resumed from an
-# interactive shell, then quit), stalled:SIGNAL or stalled:^C (a terminal
+# interactive shell, then quit), C-z,stay (Ctrl-Z where no shell can
+# continue a stop: the game keeps the terminal and goes on; "lead": the game
+# leads the pane's session itself), stalled:SIGNAL or stalled:^C (a terminal
 # that has stopped reading, outside tmux).
 # phase: where the way meets the game (see reach).
 # status: the exit status; "-" when no one is left to see it.
@@ -71,6 +73,9 @@ C-s,C-q,C-c     computer     255
 ~Doyouwantinstructions?,n,~Level(1-8)?,1,~GoalPattern,u,~IseverythingOK,y open 153 ulimit -f 4; export ZQ_ARGS= SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
 kill-pane       play         -
 C-z,fg          play         0
+C-z,stay        play         0
+C-z,stay        help         0
+C-z,stay        play         0      lead
 stalled:TERM    computer     143
 stalled:HUP     computer     129
 stalled:^C      computer     255
@@ -195,14 +200,65 @@ run_job_control() {
   check_terminal_restored
 }
 
+# Ctrl-Z in a process group no shell could continue (the wrapper of
+# start_pane, or the game leading the pane's session): the kernel throws a
+# stop away there, so the game must keep its modes and screen and go on.
+run_orphan_stop() {
+  local phase="$1" status="$2" how="$3" pid tty before
+  if [[ "$how" == lead ]]; then
+    RUN=$((RUN + 1))
+    SOCK="zq$$.$BASHPID.$RUN"
+    PANE_DIR="$WORK/pane.$BASHPID.$RUN"
+    mkdir -p "$PANE_DIR"
+    echo "$SOCK" >>"$WORK/sockets"
+    tm -f /dev/null new-session -d -s p -x 100 -y 30 "exec env ZANQUILO_SEED=5 TERM=tmux-256color $GAME NoSound"
+    tm set-option -g status off >/dev/null
+    pid=$(pane_info '#{pane_pid}')
+    [[ "$(ps -o sid= -p "$pid" | tr -d ' ')" == "$pid" ]] || fail "the game does not lead its session"
+  else
+    # shellcheck disable=SC2016 # expanded in the pane
+    start_pane "$GAME_COMMAND" 'ZQ_ERR="$PANE_DIR/err"'
+    pid=$(pane_pid)
+  fi
+  reach "$phase"
+  tty=$(pane_info '#{pane_tty}')
+  keys C-z
+  sleep 0.5
+  [[ "$(ps -o stat= -p "$pid")" != T* ]] || fail "the game stopped where no shell can continue it"
+  [[ "$(pane_info '#{alternate_on}')" == 1 ]] || fail "the game gave the screen back and went on"
+  stty -F "$tty" -a | grep -qw -- -echo || fail "keys echo after Ctrl-Z: $(stty -F "$tty" -a)"
+  stty -F "$tty" -a | grep -qw -- -icanon || fail "the terminal is back in cooked mode"
+  [[ "$(mouse_flags)" != "0 0 0 0 0" ]] || fail "mouse reports off after Ctrl-Z"
+  before=$(pane)
+  keys x
+  sleep 0.3
+  [[ "$(pane)" == "$before" ]] || fail "a key typed after Ctrl-Z showed on the screen"
+  # A key still acts: the help's next page, a move on the board.
+  if [[ "$phase" == help ]]; then keys Enter; else keys Left Up Right Down; fi
+  poll "[[ \"\$(pane)\" != \"\$before\" ]]" 5 || fail "the game no longer answers keys"
+  if [[ "$phase" == help ]]; then  # Return through the pages, back to the board
+    poll "keys Enter; sleep 0.2; ! pane | tr -d ' ' | grep -qF 'PressReturn'" 10 || fail "the help did not end"
+  fi
+  keys Escape
+  wait_for "Quit, are you sure ?"
+  keys Y
+  poll "! kill -0 $pid 2>/dev/null" 5 || fail "the game did not end"
+  [[ "$how" == lead ]] && return
+  [[ "$(wait_code)" == "$status" ]] || fail "exit status $(cat "$PANE_DIR/code"), want $status"
+  check_terminal_restored
+  check_normal_screen "$status" "$phase"
+}
+
 run_row() {
   local way="$1" phase="$2" status="$3" prefix="$4" step pid code
   CASE="$way in $phase${prefix:+ after '$prefix'}"
   case "$way" in
     stalled:*) run_stalled "${way#stalled:}" "$phase" "$status" "$prefix"; return ;;
     C-z,fg) run_job_control "$phase" "$status"; return ;;
+    C-z,stay) run_orphan_stop "$phase" "$status" "$prefix"; return ;;
   esac
-  start_pane "$GAME_COMMAND" "cd \"$PANE_DIR\"; ZQ_ERR=\"$PANE_DIR/err\"; $prefix"
+  # shellcheck disable=SC2016 # expanded in the pane
+  start_pane "$GAME_COMMAND" 'cd "$PANE_DIR"; ZQ_ERR="$PANE_DIR/err"; '"$prefix"
   reach "$phase"
   pid=$(pane_pid)
   IFS=, read -r -a steps <<<"$way"

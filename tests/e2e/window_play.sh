@@ -12,6 +12,15 @@ LIGHT_BLUE=5555FF BLUE=0000AA YELLOW=FFFF55 WHITE=FFFFFF BLACK=000000
 xvfb_start
 game_start NoSound
 
+# The window's own icon (the task bar's, the window switcher's) is the
+# installed 32 x 32 one, pixel for pixel: _NET_WM_ICON is its width, height
+# and 0xAARRGGBB pixels.
+icon_shown=$(xprop -id "$wid" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= //; s/ //g')
+icon_file=$(convert "$BUILD_DIR/share/icons/zanquilo-32.png" -depth 8 rgb:- | od -An -v -tu1 |
+  awk '{ for (i = 1; i <= NF; i++) v[n++] = $i }
+       END { printf "32,32"; for (i = 0; i < n; i += 3) printf ",%u", 4278190080 + v[i] * 65536 + v[i + 1] * 256 + v[i + 2] }')
+check "the window's icon is the installed 32 x 32 icon" test "$icon_shown" == "$icon_file"
+
 # The start screen, 80 columns: the light blue double frame, the version bar.
 wait_until "the instructions question" question_shown
 check "frame corner ╔ light blue on black" has "$(cell_colours 80 1 1)" "$LIGHT_BLUE" "$BLACK"

@@ -30,10 +30,10 @@ using Clock = std::chrono::steady_clock;
 // random source freshly seeded, so the scripted run draws the same pauses.
 void Prepare(zq::GameState& g) {
   g.con.SeedRandom();
-  g.con.SetTextMode(1);
+  g.con.SetTextMode(zq::TextMode::k40Columns);
   zq::HideCursor(g.con);
-  g.field_colour = 9;
-  g.praise_used = {};
+  g.progress.field_colour = 9;
+  g.progress.praise_used = {};
 }
 
 // Milliseconds of pauses in one run of `item`, on the virtual clock.
@@ -41,7 +41,7 @@ int64_t PauseSum(const std::function<void(zq::GameState&)>& item, bool sound) {
   zq::ScriptedBackend backend;
   zq::Console con(backend, zq::ConsoleOptions{{}, kSeed});
   zq::GameState g(con);
-  g.sound_on = sound;
+  g.settings.sound_on = sound;
   Prepare(g);
   const zq::Millis start = backend.Now();
   item(g);
@@ -72,13 +72,17 @@ int main(int argc, char** argv) {
     std::function<void(zq::GameState&)> run;
   };
   std::vector<Item> items;
-  for (int16_t kind = 1; kind <= 5; ++kind)
-    items.push_back({"wipe kind " + std::to_string(kind), [kind](zq::GameState& g) {
-                       zq::Wipe(g.con, g.fill_string, g.field_colour, kind, g.sound_on);
-                     }});
+  items.reserve(zq::kWipeEffects.size() + 1);  // the five and the celebration
+  for (zq::WipeKind kind : zq::kWipeEffects)
+    items.push_back(
+        {"wipe kind " + std::to_string(static_cast<int>(kind)), [kind](zq::GameState& g) {
+           zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour, kind,
+                    g.settings.sound_on);
+         }});
   items.push_back({"celebration", [](zq::GameState& g) {
                      // Celebrate writes over a playfield, whose title row it clears.
-                     zq::Wipe(g.con, g.fill_string, g.field_colour, 1, false);
+                     zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour,
+                              zq::WipeKind::kFromCentre, false);
                      zq::Celebrate(g, 15, 1);
                    }});
 
@@ -94,18 +98,22 @@ int main(int argc, char** argv) {
   try {
     for (bool sound : {false, true}) {
       for (const Item& item : items) {
-        g.sound_on = sound;
+        g.settings.sound_on = sound;
         int64_t pauses = PauseSum(item.run, sound);
         std::string praise;
         if (item.name == "celebration") {
           // Its set-up wipe is not part of the figure.
-          pauses -= PauseSum([](zq::GameState& s) { zq::Wipe(s.con, s.fill_string, 9, 1, false); },
-                             sound);
+          pauses -= PauseSum(
+              [](zq::GameState& s) {
+                zq::Wipe(s.con, s.progress.fill_string, 9, zq::WipeKind::kFromCentre, false);
+              },
+              sound);
         }
         Prepare(g);
         con.Present();
         if (item.name == "celebration") {
-          zq::Wipe(g.con, g.fill_string, g.field_colour, 1, false);
+          zq::Wipe(g.con, g.progress.fill_string, g.progress.field_colour,
+                   zq::WipeKind::kFromCentre, false);
           con.Present();
         }
         Settle();

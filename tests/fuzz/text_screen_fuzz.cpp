@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool changes = true;
     switch (in.Byte() % 14) {
       case 0:
-        screen.SetMode(in.Int16());
+        screen.SetMode(static_cast<zq::TextMode>(in.Int16()));
         break;
       case 1: {
         const int column = in.Int16();

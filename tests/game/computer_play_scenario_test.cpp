@@ -39,10 +39,10 @@ TEST(ComputerPlayScenario, FSixSolvesTheFirstLevelAndTheNextQuestionStartsAtTwo)
   int16_t size_when_played = 0;
   bool practice_during_play = false;
   h.g.after_command = [&](const GameState& gs) {
-    if (!gs.computer_played) return;
-    size_when_played = gs.size;
-    solved_by_computer = BoardsEqual(gs.play, gs.goal);
-    practice_during_play = gs.practice_mode;
+    if (!gs.round.computer_played) return;
+    size_when_played = gs.round.size;
+    solved_by_computer = BoardsEqual(gs.round.play, gs.round.goal);
+    practice_during_play = gs.settings.practice_mode;
   };
 
   const std::optional<int> code = h.Run();
@@ -50,11 +50,11 @@ TEST(ComputerPlayScenario, FSixSolvesTheFirstLevelAndTheNextQuestionStartsAtTwo)
   ASSERT_EQ(size_when_played, 3);
   EXPECT_TRUE(solved_by_computer);
   EXPECT_FALSE(practice_during_play);  // given back when play ended
-  EXPECT_TRUE(h.g.queue_1.IsEmpty());
-  EXPECT_TRUE(h.g.queue_2.IsEmpty());
-  EXPECT_EQ(h.g.last_solved_level, 1);
+  EXPECT_TRUE(h.g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(h.g.computer.queue_2.IsEmpty());
+  EXPECT_EQ(h.g.progress.last_solved_level, 1);
   int praised = 0;
-  for (bool used : h.g.praise_used) praised += used ? 1 : 0;
+  for (bool used : h.g.progress.praise_used) praised += used ? 1 : 0;
   EXPECT_EQ(praised, 1);  // celebrated once
 
   // While the computer played, the title bar said so.
@@ -83,7 +83,7 @@ Round RoundOf(uint64_t seed, char level) {
   h.backend.Extended(kScanF9, 4000).Key('n', 300);
   std::optional<Round> round;
   h.g.after_command = [&](const GameState& gs) {
-    if (!round) round = Round{gs.play, gs.goal, gs.last_direction};
+    if (!round) round = Round{gs.round.play, gs.round.goal, gs.round.last_direction};
   };
   h.Run();
   EXPECT_TRUE(round.has_value());
@@ -102,12 +102,12 @@ struct SearchAlone {
 struct RoundGame {
   explicit RoundGame(const Round& round) : g(rig.con) {
     rig.Endless();
-    rig.con.SetTextMode(1);
-    g.size = round.play.size;
-    g.layout = ComputeBoardOrigin(g.size);
-    g.play = round.play;
-    g.goal = round.goal;
-    g.last_direction = round.last_direction;
+    rig.con.SetTextMode(TextMode::k40Columns);
+    g.round.size = round.play.size;
+    g.round.layout = ComputeBoardOrigin(g.round.size);
+    g.round.play = round.play;
+    g.round.goal = round.goal;
+    g.round.last_direction = round.last_direction;
   }
   ScriptedConsole rig;
   GameState g;
@@ -120,7 +120,7 @@ SearchAlone SearchOnly(const Round& round) {
   BeginComputerPlay(g, search);
   RunComputerSearch(g, search);
   EndSearch(search);
-  return {search.cycle_found, g.play, search.replayed_moves};
+  return {search.cycle_found, g.round.play, search.replayed_moves};
 }
 
 // The complete method's plan from a board to a goal.
@@ -152,7 +152,7 @@ TEST(ComputerPlayScenario, FSixFinishesABoardItsSearchCannotSolveAndTheNextLevel
   const std::vector<int16_t> plan = PlanOn(tables, alone.board, round.goal);
 
   Harness h({"nosound"}, 409);
-  h.g.pattern_cache = tables;
+  h.g.computer.pattern_cache = tables;
   AnswerFirstStart(h.backend, '3');
   h.backend.Extended(kScanF6, 4000);
   const Millis f6_at = h.backend.Now() + 3600 + 300 + 4000;
@@ -164,13 +164,13 @@ TEST(ComputerPlayScenario, FSixFinishesABoardItsSearchCannotSolveAndTheNextLevel
   bool practice_after_play = true;
   Millis returned_at = 0;
   h.g.after_command = [&](const GameState& gs) {
-    if (!gs.computer_played) return;
-    size_when_played = gs.size;
-    solved_by_computer = BoardsEqual(gs.play, gs.goal);
-    practice_after_play = gs.practice_mode;
+    if (!gs.round.computer_played) return;
+    size_when_played = gs.round.size;
+    solved_by_computer = BoardsEqual(gs.round.play, gs.round.goal);
+    practice_after_play = gs.settings.practice_mode;
     returned_at = h.backend.Now();
-    EXPECT_TRUE(gs.queue_1.IsEmpty());
-    EXPECT_TRUE(gs.queue_2.IsEmpty());
+    EXPECT_TRUE(gs.computer.queue_1.IsEmpty());
+    EXPECT_TRUE(gs.computer.queue_2.IsEmpty());
   };
 
   const std::optional<int> code = h.Run();
@@ -178,9 +178,9 @@ TEST(ComputerPlayScenario, FSixFinishesABoardItsSearchCannotSolveAndTheNextLevel
   ASSERT_EQ(size_when_played, 5);
   EXPECT_TRUE(solved_by_computer);
   EXPECT_FALSE(practice_after_play);
-  EXPECT_EQ(h.g.last_solved_level, 3);
+  EXPECT_EQ(h.g.progress.last_solved_level, 3);
   int praised = 0;
-  for (bool used : h.g.praise_used) praised += used ? 1 : 0;
+  for (bool used : h.g.progress.praise_used) praised += used ? 1 : 0;
   EXPECT_EQ(praised, 1);  // celebrated once
 
   // From F6 to the solve the screen never stood still for longer than a
@@ -237,25 +237,25 @@ TEST(ComputerPlayScenario, EscDuringTheFinishLeavesItsMovesAndTheRoundGoesOn) {
   h.g.after_command = [&](const GameState& gs) {
     ++commands;
     if (commands == 1) {
-      ASSERT_TRUE(gs.computer_played);
-      EXPECT_TRUE(BoardsEqual(gs.play, after_esc));
-      EXPECT_FALSE(BoardsEqual(gs.play, gs.goal));
-      EXPECT_TRUE(gs.queue_1.IsEmpty());
-      EXPECT_TRUE(gs.queue_2.IsEmpty());
-      EXPECT_FALSE(gs.practice_mode);
-      EXPECT_EQ(gs.replay_delay, 500);
+      ASSERT_TRUE(gs.round.computer_played);
+      EXPECT_TRUE(BoardsEqual(gs.round.play, after_esc));
+      EXPECT_FALSE(BoardsEqual(gs.round.play, gs.round.goal));
+      EXPECT_TRUE(gs.computer.queue_1.IsEmpty());
+      EXPECT_TRUE(gs.computer.queue_2.IsEmpty());
+      EXPECT_FALSE(gs.settings.practice_mode);
+      EXPECT_EQ(gs.settings.replay_delay, 500);
     } else if (commands <= 5) {
-      EXPECT_FALSE(gs.computer_played);
-      if (!BoardsEqual(gs.play, before)) ++player_moves_played;
+      EXPECT_FALSE(gs.round.computer_played);
+      if (!BoardsEqual(gs.round.play, before)) ++player_moves_played;
     }
-    before = gs.play;
+    before = gs.round.play;
   };
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(commands, 6);  // F6, four arrows, and the confirmed quit
   EXPECT_GE(player_moves_played, 2);
-  EXPECT_EQ(h.g.last_solved_level, 0);
+  EXPECT_EQ(h.g.progress.last_solved_level, 0);
 }
 
 // The round a seed, a level and a goal give, after the player's moves: read
@@ -270,7 +270,7 @@ Round RoundAfter(uint64_t seed, char level, char pattern, std::initializer_list<
   std::optional<Round> round;
   h.g.after_command = [&](const GameState& gs) {
     if (++commands == static_cast<int>(arrows.size()) + 2 && !round)
-      round = Round{gs.play, gs.goal, gs.last_direction};
+      round = Round{gs.round.play, gs.round.goal, gs.round.last_direction};
   };
   h.Run();
   EXPECT_TRUE(round.has_value());
@@ -291,7 +291,7 @@ struct FirstRepeat {
 FirstRepeat WatchSearch(const Round& round) {
   RoundGame game(round);
   GameState& g = game.g;
-  g.replay_delay = 0;
+  g.settings.replay_delay = 0;
   using Cells = std::vector<int16_t>;
   const auto cells = [](const BoardState& b) { return Cells(&b.cells[1], &b.cells[1] + b.Area()); };
   std::map<std::tuple<Cells, Cells, Direction, Direction>, int64_t> seen;
@@ -369,10 +369,10 @@ TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
     RoundGame game(round);
     ScriptedConsole& rig = game.rig;
     GameState& g = game.g;
-    g.replay_delay = pace;
-    g.pattern_cache = std::make_shared<PatternCache>();
+    g.settings.replay_delay = pace;
+    g.computer.pattern_cache = std::make_shared<PatternCache>();
     for (const TableKey& key : tables)
-      if (key.n == 3) g.pattern_cache->Get(3, key.group)->Build(PlanDeadline::Never());
+      if (key.n == 3) g.computer.pattern_cache->Get(3, key.group)->Build(PlanDeadline::Never());
     ComputerSearch search;
     BeginComputerPlay(g, search);
     RunComputerSearch(g, search);
@@ -382,12 +382,12 @@ TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
     rig.backend.RecordFrames(true);
     const ComputerFinish finish = FinishComputerPlay(g);
     EXPECT_TRUE(finish.reached_goal);
-    EXPECT_TRUE(IsSolved(g.play, g.goal));
+    EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
     // At most the pieces of planning of one line before the first move.
     EXPECT_LE(finish.first_move_slices, 2);
     EXPECT_LE(finish.longest_wait, 50);
     for (const TableKey& key : tables)
-      EXPECT_EQ(g.pattern_cache->Ready(key.n, key.group), key.n == 3) << key.n;
+      EXPECT_EQ(g.computer.pattern_cache->Ready(key.n, key.group), key.n == 3) << key.n;
     // The moves on the screen: the first within the bound, none of them
     // further apart than the pace and 50 ms. (At full speed the scripted
     // clock stands still: all of them are shown at once.)
@@ -395,7 +395,7 @@ TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
     std::vector<Millis> moved;
     std::vector<int16_t> before(&round.play.cells[1], &round.play.cells[1] + cells);
     for (const Frame& f : rig.backend.Frames()) {
-      const std::vector<int16_t> shown = ShownBoard(f.screen, g.layout);
+      const std::vector<int16_t> shown = ShownBoard(f.screen, g.round.layout);
       if (shown != before) moved.push_back(f.at);
       before = shown;
     }

@@ -66,32 +66,33 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   ComputerPlayTest() : Harness({}, 20261218) {
     backend.SetLinger(1'000'000'000);
     con.SeedRandom();
-    con.SetTextMode(1);
+    con.SetTextMode(TextMode::k40Columns);
     SetSize(3);
   }
 
   void SetSize(int16_t n) {
-    g.size = n;
-    g.layout = ComputeBoardOrigin(g.size);
-    ResetBoard(g.goal, g.size);
-    ResetBoard(g.play, g.size);
+    g.round.size = n;
+    g.round.layout = ComputeBoardOrigin(g.round.size);
+    ResetBoard(g.round.goal, g.round.size);
+    ResetBoard(g.round.play, g.round.size);
   }
 
-  void SetPlay(const Cells& cells) { g.play = BoardFrom(cells); }
+  void SetPlay(const Cells& cells) { g.round.play = BoardFrom(cells); }
 
   // Moves the real board from where it is, as a player would: the last
   // move is the last direction.
   void Play(std::initializer_list<Direction> moves) {
     for (Direction d : moves) {
-      ASSERT_TRUE(IsLegalMove(g.play, d));
-      ApplyMove(g.play, d);
-      g.last_direction = d;
+      ASSERT_TRUE(IsLegalMove(g.round.play, d));
+      ApplyMove(g.round.play, d);
+      g.round.last_direction = d;
     }
   }
 
   Cells CellsOf(const BoardState& board) const {
     Cells out;
-    for (int c = 1; c <= g.size * g.size; ++c) out.push_back(board.cells[static_cast<size_t>(c)]);
+    for (int c = 1; c <= g.round.size * g.round.size; ++c)
+      out.push_back(board.cells[static_cast<size_t>(c)]);
     return out;
   }
 
@@ -102,19 +103,21 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
     ++branch.queued;
     ApplyMove(branch.board, d);
     branch.forbidden_direction = OppositeDirection(d);
-    branch.distance = ManhattanDistance(branch.board, g.goal);
+    branch.distance = ManhattanDistance(branch.board, g.round.goal);
   }
 
   // The number shown in a cell of the playfield, and its colour.
-  std::string ShownAt(int16_t cell) const { return testing::ShownAt(con.Screen(), g.layout, cell); }
+  std::string ShownAt(int16_t cell) const {
+    return testing::ShownAt(con.Screen(), g.round.layout, cell);
+  }
   int ForegroundAt(int16_t cell) const { return ForegroundOn(con.Screen(), cell); }
   bool TitleShowsPractice(const TextScreen& s) const {
     return s.RowText(1).find("Practice Mode") != std::string::npos;
   }
   int ForegroundOn(const TextScreen& s, int16_t cell) const {
-    return testing::ForegroundAt(s, g.layout, cell);
+    return testing::ForegroundAt(s, g.round.layout, cell);
   }
-  Cells ShownBoard(const TextScreen& s) const { return testing::ShownBoard(s, g.layout); }
+  Cells ShownBoard(const TextScreen& s) const { return testing::ShownBoard(s, g.round.layout); }
 
   // Each change of the board shown, from the board play started from, with
   // when it was shown and the screen then.
@@ -146,17 +149,17 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   AtCycle SearchToTheCycle(const Cells& board, Direction last) const {
     testing::Harness probe({}, 20261218);
     probe.backend.SetLinger(1'000'000'000);
-    probe.con.SetTextMode(1);
-    probe.g.size = g.size;
-    probe.g.layout = g.layout;
-    probe.g.goal = g.goal;
-    probe.g.play = BoardFrom(board);
-    probe.g.last_direction = last;
-    probe.g.replay_delay = g.replay_delay;
+    probe.con.SetTextMode(TextMode::k40Columns);
+    probe.g.round.size = g.round.size;
+    probe.g.round.layout = g.round.layout;
+    probe.g.round.goal = g.round.goal;
+    probe.g.round.play = BoardFrom(board);
+    probe.g.round.last_direction = last;
+    probe.g.settings.replay_delay = g.settings.replay_delay;
     ComputerSearch search;
     BeginComputerPlay(probe.g, search);
     RunComputerSearch(probe.g, search);
-    AtCycle at{search.cycle_found, CellsOf(probe.g.play), search.replayed_moves,
+    AtCycle at{search.cycle_found, CellsOf(probe.g.round.play), search.replayed_moves,
                probe.backend.Now()};
     EndSearch(search);
     return at;
@@ -165,9 +168,9 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
   // The complete method's plan from a board to this game's goal. Its tables
   // become the game's, so that a finish finds them built and plans at once.
   std::vector<int16_t> PlanFrom(const Cells& board) {
-    if (!g.pattern_cache) g.pattern_cache = std::make_shared<PatternCache>();
-    const Cells goal = CellsOf(g.goal);
-    CompletePlanner planner(g.size, board, goal, *g.pattern_cache);
+    if (!g.computer.pattern_cache) g.computer.pattern_cache = std::make_shared<PatternCache>();
+    const Cells goal = CellsOf(g.round.goal);
+    CompletePlanner planner(g.round.size, board, goal, *g.computer.pattern_cache);
     while (planner.Step(std::chrono::seconds(1)) == PlanStatus::kPlanning) {
     }
     EXPECT_EQ(planner.status(), PlanStatus::kDone);
@@ -181,19 +184,19 @@ TEST_F(ComputerPlayTest, FirstStepCommitsBranchOneButShowsNothing) {
   // 1 2 3 / 4 _ 6 / 7 5 8 after Right, Down: Up would undo the Down; Right,
   // Down and Left all score 3.
   Play({kRight, kDown});
-  const Cells start = CellsOf(g.play);
+  const Cells start = CellsOf(g.round.play);
   const uint64_t version = con.Screen().Version();
   ComputerSearch search;
   BeginComputerPlay(g, search);
   ComputerPlayStep(g, search);
 
-  EXPECT_EQ(CellsOf(g.play), start);
+  EXPECT_EQ(CellsOf(g.round.play), start);
   EXPECT_EQ(con.Screen().Version(), version);
   EXPECT_EQ(backend.Now(), 0);
   // Branch 1 plays the best move, branch 2 the second best (branch 1's, by
   // direction order, ahead of branch 2's equal Right).
-  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kRight}));
-  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(Items(g.computer.queue_1), (std::vector<int16_t>{kRight}));
+  EXPECT_EQ(Items(g.computer.queue_2), (std::vector<int16_t>{kDown}));
   EXPECT_EQ(CellsOf(search.branch_1.board), (Cells{1, 2, 3, 9, 4, 6, 7, 5, 8}));
   EXPECT_EQ(CellsOf(search.branch_2.board), (Cells{1, 9, 3, 4, 2, 6, 7, 5, 8}));
   EXPECT_EQ(search.branch_1.forbidden_direction, kLeft);
@@ -201,28 +204,28 @@ TEST_F(ComputerPlayTest, FirstStepCommitsBranchOneButShowsNothing) {
   EXPECT_FALSE(search.stop_requested);
   EXPECT_EQ(search.replayed_moves, 0);
   EndSearch(search);
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
 }
 
 TEST_F(ComputerPlayTest, CornerWithItsOtherMoveForbiddenGivesBothBranchesTheSameMove) {
   // 1 2 3 / 4 5 6 / _ 7 8: only Down and Left are legal, and Left undoes the
   // last Right.
   Play({kRight, kRight});
-  const Cells start = CellsOf(g.play);
+  const Cells start = CellsOf(g.round.play);
   ComputerSearch search;
   BeginComputerPlay(g, search);
   ComputerPlayStep(g, search);
-  EXPECT_EQ(CellsOf(g.play), start);
-  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kDown}));
-  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(CellsOf(g.round.play), start);
+  EXPECT_EQ(Items(g.computer.queue_1), (std::vector<int16_t>{kDown}));
+  EXPECT_EQ(Items(g.computer.queue_2), (std::vector<int16_t>{kDown}));
   EXPECT_EQ(CellsOf(search.branch_1.board), (Cells{1, 2, 3, 9, 5, 6, 4, 7, 8}));
   EXPECT_TRUE(BoardsEqual(search.branch_1.board, search.branch_2.board));
 
   // The next step splits the still equal branches again, so the shared Down
   // is certain and is played on the real board, paced by the delay.
   ComputerPlayStep(g, search);
-  EXPECT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 9, 5, 6, 4, 7, 8}));
+  EXPECT_EQ(CellsOf(g.round.play), (Cells{1, 2, 3, 9, 5, 6, 4, 7, 8}));
   EXPECT_EQ(search.replayed_moves, 1);
   EXPECT_EQ(backend.Now(), 500);
   EXPECT_EQ(ShownAt(7), " 4");
@@ -233,27 +236,27 @@ TEST_F(ComputerPlayTest, CornerWithItsOtherMoveForbiddenGivesBothBranchesTheSame
 TEST_F(ComputerPlayTest, BothBestMovesFromBranchTwoReplayItsQueueAndCopyItToBranchOne) {
   // 1 2 3 / 5 6 8 / 4 _ 7; branch 1 has played Right, branch 2 Down.
   Play({kRight, kRight, kDown, kLeft, kLeft, kUp, kRight});
-  ASSERT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
-  g.replay_delay = 300;
+  ASSERT_EQ(CellsOf(g.round.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
+  g.settings.replay_delay = 300;
   ComputerSearch search;
   BeginComputerPlay(g, search);
   BranchPlays(search.branch_1, kRight);
   BranchPlays(search.branch_2, kDown);
   ScoreTable table;
-  ScoreMoves(table, 1, search.branch_1.board, g.goal, search.branch_1.forbidden_direction);
-  ScoreMoves(table, 2, search.branch_2.board, g.goal, search.branch_2.forbidden_direction);
+  ScoreMoves(table, 1, search.branch_1.board, g.round.goal, search.branch_1.forbidden_direction);
+  ScoreMoves(table, 2, search.branch_2.board, g.round.goal, search.branch_2.forbidden_direction);
   ASSERT_EQ(table, (ScoreTable{-1, -1, 9, -1, -1, 7, 9, 7}));
   const Cells branch_2 = CellsOf(search.branch_2.board);
 
   ComputerPlayStep(g, search);
-  EXPECT_EQ(CellsOf(g.play), branch_2);
+  EXPECT_EQ(CellsOf(g.round.play), branch_2);
   EXPECT_EQ(backend.Now(), 300);
   // Branch 2 plays its best (Right), branch 1, now a copy, the second best.
-  EXPECT_EQ(Items(g.queue_1), (std::vector<int16_t>{kLeft}));
-  EXPECT_EQ(Items(g.queue_2), (std::vector<int16_t>{kRight}));
-  BoardState expect_1 = g.play;
+  EXPECT_EQ(Items(g.computer.queue_1), (std::vector<int16_t>{kLeft}));
+  EXPECT_EQ(Items(g.computer.queue_2), (std::vector<int16_t>{kRight}));
+  BoardState expect_1 = g.round.play;
   ApplyMove(expect_1, kLeft);
-  BoardState expect_2 = g.play;
+  BoardState expect_2 = g.round.play;
   ApplyMove(expect_2, kRight);
   EXPECT_EQ(CellsOf(search.branch_1.board), CellsOf(expect_1));
   EXPECT_EQ(CellsOf(search.branch_2.board), CellsOf(expect_2));
@@ -267,22 +270,22 @@ class ComputerPlayPracticeTest : public ComputerPlayTest,
 
 TEST_P(ComputerPlayPracticeTest, OneMoveFromTheGoalIsFoundAndReplayed) {
   const bool practice_before = GetParam();
-  g.practice_mode = practice_before;
+  g.settings.practice_mode = practice_before;
   Play({kRight});  // 1 2 3 / 4 5 6 / 7 _ 8
   // As if the last move had been made elsewhere: Left (the way home) is
   // allowed.
-  g.last_direction = kUp;
+  g.round.last_direction = kUp;
   // Numbers in another colour must come back yellow.
-  DrawNumbers(g.con, g.layout, g.play, 3);
+  DrawNumbers(g.con, g.round.layout, g.round.play, 3);
   backend.RecordFrames(true);
 
   ComputerPlay(g);
 
-  EXPECT_TRUE(IsSolved(g.play, g.goal));
+  EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
   EXPECT_EQ(backend.Now(), 500);  // one replayed move, one pause
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
-  EXPECT_EQ(g.practice_mode, practice_before);
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
+  EXPECT_EQ(g.settings.practice_mode, practice_before);
   EXPECT_EQ(TitleShowsPractice(con.Screen()), practice_before);
   const TextScreen* during = backend.ScreenAt(0);
   ASSERT_NE(during, nullptr);
@@ -297,18 +300,18 @@ INSTANTIATE_TEST_SUITE_P(PracticeBefore, ComputerPlayPracticeTest, ::testing::Bo
 
 TEST_F(ComputerPlayTest, EscInTheStepThatReachesTheGoalLeavesTheBoardUnsolved) {
   Play({kRight});
-  g.last_direction = kUp;
-  const Cells start = CellsOf(g.play);
+  g.round.last_direction = kUp;
+  const Cells start = CellsOf(g.round.play);
   backend.Key(kKeyEsc);
   ComputerPlay(g);
-  EXPECT_EQ(CellsOf(g.play), start);
-  EXPECT_FALSE(IsSolved(g.play, g.goal));
+  EXPECT_EQ(CellsOf(g.round.play), start);
+  EXPECT_FALSE(IsSolved(g.round.play, g.round.goal));
   EXPECT_EQ(backend.Now(), 0);
   EXPECT_EQ(backend.KeysLeft(), 0u);
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
   // The last move made was branch 2's Right, on its private board.
-  EXPECT_EQ(g.last_direction, kRight);
+  EXPECT_EQ(g.round.last_direction, kRight);
   EXPECT_FALSE(TitleShowsPractice(con.Screen()));
 }
 
@@ -322,12 +325,12 @@ TEST_F(ComputerPlayTest, EscDuringAReplayFinishesItAndKeepsOnlyCommittedMoves) {
   backend.KeyAt(1, KeyEvent{false, '-'});
   backend.KeyAt(2, KeyEvent{false, kKeyEsc});
   ComputerPlay(g);
-  EXPECT_EQ(CellsOf(g.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
+  EXPECT_EQ(CellsOf(g.round.play), (Cells{1, 2, 3, 5, 6, 8, 4, 9, 7}));
   EXPECT_EQ(backend.Now(), 500 + 600);
-  EXPECT_EQ(g.replay_delay, 600);
+  EXPECT_EQ(g.settings.replay_delay, 600);
   EXPECT_EQ(backend.KeysLeft(), 0u);
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
   EXPECT_EQ(ShownAt(8), "\xDB\xDB");  // the blank
   EXPECT_EQ(ShownAt(9), " 7");
 }
@@ -342,10 +345,10 @@ TEST_F(ComputerPlayTest, ABranchOnTheGoalIsReplayedBranchOneFirst) {
     BranchPlays(search.branch_2, kLeft);
     ComputerPlayStep(g, search);
     EXPECT_TRUE(search.stop_requested);
-    EXPECT_TRUE(IsSolved(g.play, g.goal));
+    EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
     EXPECT_EQ(search.replayed_moves, 1);
-    EXPECT_TRUE(g.queue_1.IsEmpty());
-    EXPECT_TRUE(g.queue_2.IsEmpty());
+    EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+    EXPECT_TRUE(g.computer.queue_2.IsEmpty());
     EndSearch(search);
   }
   Play({kRight});
@@ -356,10 +359,10 @@ TEST_F(ComputerPlayTest, ABranchOnTheGoalIsReplayedBranchOneFirst) {
     BranchPlays(search.branch_1, kLeft);
     for (Direction d : {kLeft, kRight, kLeft}) BranchPlays(search.branch_2, d);
     ComputerPlayStep(g, search);
-    EXPECT_TRUE(IsSolved(g.play, g.goal));
+    EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
     EXPECT_EQ(search.replayed_moves, 1);
     EXPECT_EQ(backend.Now(), 1000);  // one paced move each time
-    EXPECT_TRUE(g.queue_2.IsEmpty());
+    EXPECT_TRUE(g.computer.queue_2.IsEmpty());
     EndSearch(search);
   }
 }
@@ -378,33 +381,34 @@ TEST_F(ComputerPlayTest, DelayKeysMoveInStepsOfOneHundredBetweenZeroAndEleven) {
   for (const Case& c : cases) {
     testing::Harness run;
     run.backend.Text(c.keys);
-    run.g.replay_delay = c.start;
+    run.g.settings.replay_delay = c.start;
     bool stop = false;
-    for (size_t i = 0; i < c.keys.size(); ++i) stop = HandleComputerKey(run.g) || stop;
-    EXPECT_EQ(run.g.replay_delay, c.expected) << c.start << " " << c.keys;
+    for (size_t i = 0; i < c.keys.size(); ++i)
+      stop = HandleComputerKey(run.con, run.g.settings) || stop;
+    EXPECT_EQ(run.g.settings.replay_delay, c.expected) << c.start << " " << c.keys;
     EXPECT_FALSE(stop);
   }
   testing::Harness run;
   run.backend.Key(kKeyEsc);
-  EXPECT_TRUE(HandleComputerKey(run.g));  // Esc asks to stop
-  EXPECT_EQ(run.g.replay_delay, 500);
+  EXPECT_TRUE(HandleComputerKey(run.con, run.g.settings));  // Esc asks to stop
+  EXPECT_EQ(run.g.settings.replay_delay, 500);
 }
 
 TEST_F(ComputerPlayTest, FThreeActsAsEqualsAndTheDelayIsKeptForTheNextRun) {
   Play({kRight});
-  g.last_direction = kUp;
+  g.round.last_direction = kUp;
   backend.Extended(kScanF3);  // F3: 0, then 61, which is '='
   ComputerPlay(g);
-  ASSERT_TRUE(IsSolved(g.play, g.goal));
+  ASSERT_TRUE(IsSolved(g.round.play, g.round.goal));
   // The 0 came at the first key check; the 61 waited for the next one,
   // after the replayed move had been paced at the old delay.
   EXPECT_EQ(backend.Now(), 500);
-  EXPECT_EQ(g.replay_delay, 400);
+  EXPECT_EQ(g.settings.replay_delay, 400);
 
   Play({kRight});
-  g.last_direction = kUp;
+  g.round.last_direction = kUp;
   ComputerPlay(g);
-  EXPECT_TRUE(IsSolved(g.play, g.goal));
+  EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
   EXPECT_EQ(backend.Now(), 900);
 }
 
@@ -416,7 +420,7 @@ TEST_F(ComputerPlayTest, FThreeActsAsEqualsAndTheDelayIsKeptForTheNextRun) {
 TEST_F(ComputerPlayTest, ACycleWithoutCommitsStopsTheSearchWithTheQueuesAsTheyWere) {
   SetSize(4);
   SetPlay(kCyclingBoard);
-  g.last_direction = kCyclingLastMove;
+  g.round.last_direction = kCyclingLastMove;
   ComputerSearch search;
   BeginComputerPlay(g, search);
   RunComputerSearch(g, search);
@@ -425,7 +429,7 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsStopsTheSearchWithTheQueuesAsTheyWe
   EXPECT_TRUE(search.cycle_found);
   EXPECT_EQ(search.cycle_length, 12);
   EXPECT_EQ(search.replayed_moves, kCyclingCommittedMoves);
-  EXPECT_EQ(CellsOf(g.play), kCyclingBoardCommitted);
+  EXPECT_EQ(CellsOf(g.round.play), kCyclingBoardCommitted);
   // The replayed moves' pauses, and hardly anything after the last one: a
   // search left running would have made some 16 steps, and grown each queue
   // by as many nodes, per virtual millisecond.
@@ -434,7 +438,7 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsStopsTheSearchWithTheQueuesAsTheyWe
   EXPECT_LT(search.steps, 200);
   EXPECT_LT(backend.PollCount(), 200);
   EXPECT_LT(search.longest_queue, 4 * search.cycle_length);
-  EXPECT_EQ(static_cast<int64_t>(Items(g.queue_1).size()), search.branch_1.queued);
+  EXPECT_EQ(static_cast<int64_t>(Items(g.computer.queue_1).size()), search.branch_1.queued);
   EXPECT_LE(search.branch_1.queued, search.longest_queue);
   EXPECT_GT(search.branch_1.queued, 0);
   // A step asked for after the cycle does nothing.
@@ -444,12 +448,12 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsStopsTheSearchWithTheQueuesAsTheyWe
 
   // The queues still lead from the real board to the branch boards: only
   // stepping stopped.
-  BoardState replay = g.play;
-  for (int16_t d : Items(g.queue_2)) ApplyMove(replay, d);
+  BoardState replay = g.round.play;
+  for (int16_t d : Items(g.computer.queue_2)) ApplyMove(replay, d);
   EXPECT_EQ(CellsOf(replay), CellsOf(search.branch_2.board));
   EndSearch(search);
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
 }
 
 // Everything a step of the search depends on.
@@ -465,8 +469,8 @@ struct SearchState {
 // against a record of every state the search was in.
 TEST_F(ComputerPlayTest, ACycleThatCommitsOnTheWayIsFound) {
   SetPlay(kCommittingRound);
-  g.last_direction = kCommittingRoundLastMove;
-  g.replay_delay = 0;
+  g.round.last_direction = kCommittingRoundLastMove;
+  g.settings.replay_delay = 0;
   ComputerSearch search;
   BeginComputerPlay(g, search);
   std::map<SearchState, int64_t> seen;
@@ -521,16 +525,16 @@ TEST_F(ComputerPlayTest, CaughtInACycleTheComputerFinishesTheBoardItself) {
   ASSERT_FALSE(plan.empty());
 
   SetPlay(kCommittingRound);
-  g.last_direction = kCommittingRoundLastMove;
+  g.round.last_direction = kCommittingRoundLastMove;
   backend.RecordFrames(true);
   ComputerPlay(g);
 
-  EXPECT_TRUE(IsSolved(g.play, g.goal));
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
-  EXPECT_FALSE(g.practice_mode);
+  EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
+  EXPECT_FALSE(g.settings.practice_mode);
   EXPECT_FALSE(TitleShowsPractice(con.Screen()));
-  EXPECT_EQ(g.last_direction, plan.back());  // the moves went through the real board's move
+  EXPECT_EQ(g.round.last_direction, plan.back());  // the moves went through the real board's move
 
   // The committed moves, then the plan's, one per 500 ms, each shown in
   // yellow under the practice title.
@@ -565,22 +569,22 @@ TEST_F(ComputerPlayTest, EscDuringTheFinishStopsAfterTheMoveInProgress) {
   ASSERT_GT(plan.size(), 4u);
 
   SetPlay(kCommittingRound);
-  g.last_direction = kCommittingRoundLastMove;
+  g.round.last_direction = kCommittingRoundLastMove;
   // Pressed while the third move of the finish waits out its pause.
   backend.KeyAt(cycle.at + 1250, KeyEvent{false, kKeyEsc});
   ComputerPlay(g);
 
   BoardState expect = BoardFrom(cycle.board);
   for (size_t i = 0; i < 3; ++i) ApplyMove(expect, plan[i]);
-  EXPECT_EQ(CellsOf(g.play), CellsOf(expect));
-  EXPECT_FALSE(IsSolved(g.play, g.goal));
+  EXPECT_EQ(CellsOf(g.round.play), CellsOf(expect));
+  EXPECT_FALSE(IsSolved(g.round.play, g.round.goal));
   EXPECT_GE(backend.Now(), cycle.at + 1500);
   EXPECT_LE(backend.Now(), cycle.at + 1501);
   EXPECT_EQ(backend.KeysLeft(), 0u);
-  EXPECT_EQ(g.last_direction, plan[2]);
-  EXPECT_TRUE(g.queue_1.IsEmpty());
-  EXPECT_TRUE(g.queue_2.IsEmpty());
-  EXPECT_FALSE(g.practice_mode);
+  EXPECT_EQ(g.round.last_direction, plan[2]);
+  EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+  EXPECT_TRUE(g.computer.queue_2.IsEmpty());
+  EXPECT_FALSE(g.settings.practice_mode);
   EXPECT_FALSE(TitleShowsPractice(con.Screen()));
   EXPECT_EQ(ShownBoard(con.Screen()), CellsOf(expect));
 }
@@ -595,7 +599,7 @@ TEST_F(ComputerPlayTest, PaceKeysDuringTheFinishChangeTheDelayFromTheNextMoveOn)
   ASSERT_GT(plan.size(), 8u);
 
   SetPlay(kCommittingRound);
-  g.last_direction = kCommittingRoundLastMove;
+  g.round.last_direction = kCommittingRoundLastMove;
   backend.RecordFrames(true);
   // Each key in the middle of a pause, read when that pause is over.
   const Millis t = cycle.at;
@@ -605,8 +609,8 @@ TEST_F(ComputerPlayTest, PaceKeysDuringTheFinishChangeTheDelayFromTheNextMoveOn)
   backend.KeyAt(t + 2000, KeyEvent{false, '+'});     // after move 4 (at +2500): 600
   backend.KeyAt(t + 2700, KeyEvent{true, kScanF3});  // 0, then '=' a move later: 500
   ComputerPlay(g);
-  ASSERT_TRUE(IsSolved(g.play, g.goal));
-  EXPECT_EQ(g.replay_delay, 500);
+  ASSERT_TRUE(IsSolved(g.round.play, g.round.goal));
+  EXPECT_EQ(g.settings.replay_delay, 500);
   EXPECT_EQ(backend.KeysLeft(), 0u);
 
   const std::vector<ShownMove> shown = MovesShown(kCommittingRound);
@@ -625,9 +629,9 @@ TEST_F(ComputerPlayTest, PaceKeysDuringTheFinishChangeTheDelayFromTheNextMoveOn)
 TEST_F(ComputerPlayTest, ACycleWithoutCommitsIsFinishedFromTheCommittedBoard) {
   SetSize(4);
   SetPlay(kCyclingBoard);
-  g.last_direction = kCyclingLastMove;
-  g.replay_delay = 100;
-  DrawNumbers(g.con, g.layout, g.play, 14);  // as ComputerPlay does first
+  g.round.last_direction = kCyclingLastMove;
+  g.settings.replay_delay = 100;
+  DrawNumbers(g.con, g.round.layout, g.round.play, 14);  // as ComputerPlay does first
   backend.RecordFrames(true);
   ComputerFinish finish;
   ComputerSearch search;
@@ -638,7 +642,7 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsIsFinishedFromTheCommittedBoard) {
   EXPECT_TRUE(search.cycle_found);
   EXPECT_TRUE(finish.reached_goal);
   EXPECT_FALSE(finish.stopped);
-  EXPECT_TRUE(IsSolved(g.play, g.goal));
+  EXPECT_TRUE(IsSolved(g.round.play, g.round.goal));
   EXPECT_GT(finish.slices, 0);
   const std::vector<ShownMove> shown = MovesShown(kCyclingBoard);
   ASSERT_EQ(static_cast<int64_t>(shown.size()), kCyclingCommittedMoves + finish.moves);
@@ -646,7 +650,7 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsIsFinishedFromTheCommittedBoard) {
   // Every move shown is one legal move from the one before.
   for (size_t i = 1; i < shown.size(); ++i)
     EXPECT_TRUE(OneMoveApart(shown[i - 1].board, shown[i].board)) << i;
-  EXPECT_EQ(shown.back().board, CellsOf(g.goal));
+  EXPECT_EQ(shown.back().board, CellsOf(g.round.goal));
 }
 
 // Replaying each queue on the real board gives its branch's board, after
@@ -654,15 +658,16 @@ TEST_F(ComputerPlayTest, ACycleWithoutCommitsIsFinishedFromTheCommittedBoard) {
 TEST_F(ComputerPlayTest, QueuesAlwaysLeadFromTheRealBoardToTheBranchBoards) {
   for (const int16_t n : {int16_t{3}, int16_t{4}, int16_t{5}}) {
     SetSize(n);
-    g.last_direction = ScrambleBoard(g.con, g.layout, g.play, n * n * n * n, false);
-    g.replay_delay = 0;
+    g.round.last_direction =
+        ScrambleBoard(g.con, g.round.layout, g.round.play, n * n * n * n, false);
+    g.settings.replay_delay = 0;
     ComputerSearch search;
     BeginComputerPlay(g, search);
     for (int step = 0; step < 3000 && !search.stop_requested; ++step) {
       ComputerPlayStep(g, search);
       if (search.stop_requested) break;  // the branch left over is thrown away
       for (const SearchBranch* b : {&search.branch_1, &search.branch_2}) {
-        BoardState replay = g.play;
+        BoardState replay = g.round.play;
         int64_t count = 0;
         for (int16_t d : Items(*b->queue)) {
           ASSERT_TRUE(IsLegalMove(replay, d)) << "n " << n << " step " << step;
@@ -675,9 +680,9 @@ TEST_F(ComputerPlayTest, QueuesAlwaysLeadFromTheRealBoardToTheBranchBoards) {
       }
     }
     if (search.stop_requested) {
-      EXPECT_TRUE(IsSolved(g.play, g.goal)) << n;
-      EXPECT_TRUE(g.queue_1.IsEmpty());
-      EXPECT_TRUE(g.queue_2.IsEmpty());
+      EXPECT_TRUE(IsSolved(g.round.play, g.round.goal)) << n;
+      EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+      EXPECT_TRUE(g.computer.queue_2.IsEmpty());
     }
     EndSearch(search);
   }

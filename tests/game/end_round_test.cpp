@@ -13,8 +13,8 @@ struct Celebration {
       : h(sound ? std::vector<std::string>{} : std::vector<std::string>{"nosound"}) {
     h.Init();
     h.SetUpBoard(n);
-    h.g.play = h.g.goal;
-    for (int i = 1; i <= n; ++i) h.g.praise_used[static_cast<size_t>(i)] = (i != praise);
+    h.g.round.play = h.g.round.goal;
+    for (int i = 1; i <= n; ++i) h.g.progress.praise_used[static_cast<size_t>(i)] = (i != praise);
     h.backend.RecordFrames(true);
   }
   Harness h;
@@ -45,7 +45,7 @@ TEST_P(CelebrationSteps, SilentEveryStepPausesFiveMs) {
   for (int col = 1; col <= 40; ++col) {
     if (col >= c.first_column && col < c.first_column + len) continue;
     EXPECT_EQ(s.At(col, 2).ch, 0xDB) << col;
-    EXPECT_EQ(s.At(col, 2).attr & 0x0F, cel.h.g.field_colour) << col;
+    EXPECT_EQ(s.At(col, 2).attr & 0x0F, cel.h.g.progress.field_colour) << col;
   }
   EXPECT_TRUE(cel.h.backend.SpeakerEvents().empty());
 }
@@ -81,8 +81,7 @@ TEST(Praise, NeverTheSameTextTwiceAndWithinTheSize) {
   h.Init();
   std::vector<int> picked;
   for (int16_t n = 3; n <= 10; ++n) {
-    h.g.size = n;
-    const int i = PickPraise(h.g);
+    const int i = PickPraise(h.g.con, h.g.progress, n);
     EXPECT_GE(i, 1);
     EXPECT_LE(i, n);
     for (int earlier : picked) EXPECT_NE(i, earlier);
@@ -94,34 +93,34 @@ TEST(EndRound, PlayfieldColourCycleSkipsGiveUps) {
   Harness h({"nosound"});
   h.Init();
   h.SetUpBoard(3);
-  ApplyMove(h.g.play, IsLegalMove(h.g.play, kUp) ? kUp : kDown);
-  if (IsSolved(h.g.play, h.g.goal)) GTEST_SKIP() << "seed gave a solved board";
+  ApplyMove(h.g.round.play, IsLegalMove(h.g.round.play, kUp) ? kUp : kDown);
+  if (IsSolved(h.g.round.play, h.g.round.goal)) GTEST_SKIP() << "seed gave a solved board";
   std::vector<int> colours;
   for (int round = 0; round < 9; ++round) {
-    colours.push_back(h.g.field_colour);
-    h.g.gave_up = false;
+    colours.push_back(h.g.progress.field_colour);
+    h.g.round.gave_up = false;
     EndRound(h.g);
   }
-  colours.push_back(h.g.field_colour);
+  colours.push_back(h.g.progress.field_colour);
   EXPECT_EQ(colours, (std::vector<int>{9, 10, 11, 12, 13, 14, 6, 8, 9, 10}));
-  h.g.gave_up = true;
+  h.g.round.gave_up = true;
   EndRound(h.g);
-  EXPECT_EQ(h.g.field_colour, 10);
-  EXPECT_FALSE(h.g.first_round);
+  EXPECT_EQ(h.g.progress.field_colour, 10);
+  EXPECT_FALSE(h.g.progress.first_round);
   const TextScreen& s = h.Screen();
   EXPECT_EQ(s.Width(), 80);
   EXPECT_EQ(s.Foreground(), 7);
   EXPECT_EQ(s.CursorRow(), 1);
   EXPECT_EQ(s.CursorColumn(), 1);
-  EXPECT_EQ(h.g.last_solved_level, 0);
+  EXPECT_EQ(h.g.progress.last_solved_level, 0);
 }
 
 TEST(EndRound, SolvedRoundIsCelebratedThenWipedToBlack) {
   Celebration cel(3, 2, false);
-  cel.h.g.practice_mode = true;
+  cel.h.g.settings.practice_mode = true;
   EndRound(cel.h.g);
-  EXPECT_EQ(cel.h.g.last_solved_level, 1);
-  EXPECT_FALSE(cel.h.g.quit_requested);
+  EXPECT_EQ(cel.h.g.progress.last_solved_level, 1);
+  EXPECT_FALSE(cel.h.g.progress.quit_requested);
   bool saw_praise = false, saw_black = false;
   for (const Frame& f : cel.h.backend.Frames()) {
     if (f.screen.Width() != 40) continue;

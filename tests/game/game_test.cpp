@@ -20,10 +20,10 @@ struct OneMoveFromGoal {
       if (!armed) return;
       armed = false;
       auto& state = const_cast<GameState&>(gs);
-      state.play = state.goal;
+      state.round.play = state.round.goal;
       // The goal's blank is in the last cell (usual goals): Right, then Left solves.
-      ApplyMove(state.play, kRight);
-      DrawNumbers(state.con, state.layout, state.play, 14);
+      ApplyMove(state.round.play, kRight);
+      DrawNumbers(state.con, state.round.layout, state.round.play, 14);
     };
   }
   bool armed = true;
@@ -48,25 +48,25 @@ TEST(Game, QuitConfirmedInTheFirstRound) {
   EXPECT_EQ(s.At(1, 1).attr, 7);
   EXPECT_EQ(s.CursorRow(), 2);
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(s.RowText(r), std::string(80, ' ')) << r;
-  for (bool used : h.g.praise_used) EXPECT_FALSE(used);  // no celebration
-  EXPECT_EQ(h.g.last_solved_level, 0);
-  EXPECT_EQ(h.g.field_colour, 10);  // a quit still advances the colour
+  for (bool used : h.g.progress.praise_used) EXPECT_FALSE(used);  // no celebration
+  EXPECT_EQ(h.g.progress.last_solved_level, 0);
+  EXPECT_EQ(h.g.progress.field_colour, 10);  // a quit still advances the colour
 }
 
 TEST(Game, MonochromeDisplayIsRefused) {
   Harness h({"practice"});
   h.backend.SetColour(false);
   h.backend.Key('1', 100);
-  h.g.replay_delay = 7;  // InitGame would set it back
+  h.g.settings.replay_delay = 7;  // InitGame would set it back
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(h.Screen().RowText(1).substr(0, 53),
             "Very sorry, Zanquilo only run on the color text mode.");
   EXPECT_EQ(h.Screen().CursorRow(), 2);
-  EXPECT_FALSE(h.g.practice_mode);      // no parameter reading
-  EXPECT_EQ(h.g.replay_delay, 7);       // no InitGame
-  EXPECT_EQ(h.backend.KeysLeft(), 1u);  // nothing read
+  EXPECT_FALSE(h.g.settings.practice_mode);  // no parameter reading
+  EXPECT_EQ(h.g.settings.replay_delay, 7);   // no InitGame
+  EXPECT_EQ(h.backend.KeysLeft(), 1u);       // nothing read
 }
 
 TEST(Game, CommandLineParameters) {
@@ -85,11 +85,11 @@ TEST(Game, CommandLineParameters) {
   for (const Case& c : cases) {
     Harness h(c.args);
     h.Init();
-    EXPECT_EQ(h.g.sound_on, c.sound);
-    EXPECT_EQ(h.g.practice_mode, c.practice);
-    EXPECT_EQ(h.g.help_colour, 15);  // the help pages' text
-    EXPECT_EQ(h.g.marquee.text, "ZANQUILO");
-    EXPECT_EQ(h.g.marquee.letter_delay, 350);
+    EXPECT_EQ(h.g.settings.sound_on, c.sound);
+    EXPECT_EQ(h.g.settings.practice_mode, c.practice);
+    EXPECT_EQ(h.g.progress.help_colour, 15);  // the help pages' text
+    EXPECT_EQ(h.g.progress.marquee.text, "ZANQUILO");
+    EXPECT_EQ(h.g.progress.marquee.letter_delay, 350);
   }
 }
 
@@ -112,15 +112,15 @@ TEST(Game, LevelsSolvedInTurnAdvanceAndColoursCycle) {
   // board in the first three.
   int16_t last_size = 0;
   h.g.after_command = [&](const GameState& gs) {
-    if (gs.size == last_size) return;
-    last_size = gs.size;
-    sizes.push_back(gs.size);
-    colours.push_back(gs.field_colour);
+    if (gs.round.size == last_size) return;
+    last_size = gs.round.size;
+    sizes.push_back(gs.round.size);
+    colours.push_back(gs.progress.field_colour);
     if (sizes.size() > 3) return;
     auto& state = const_cast<GameState&>(gs);
-    state.play = state.goal;
-    ApplyMove(state.play, kRight);
-    DrawNumbers(state.con, state.layout, state.play, 14);
+    state.round.play = state.round.goal;
+    ApplyMove(state.round.play, kRight);
+    DrawNumbers(state.con, state.round.layout, state.round.play, 14);
   };
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value()) << "the game did not end";
@@ -128,9 +128,9 @@ TEST(Game, LevelsSolvedInTurnAdvanceAndColoursCycle) {
   EXPECT_EQ(sizes, (std::vector<int16_t>{3, 4, 6, 9, 10}));
   // Colours of rounds not given up advance; the give-up keeps it.
   EXPECT_EQ(colours, (std::vector<uint8_t>{9, 10, 11, 12, 12}));
-  EXPECT_EQ(h.g.last_solved_level, 4);
+  EXPECT_EQ(h.g.progress.last_solved_level, 4);
   int praised = 0;
-  for (bool used : h.g.praise_used) praised += used ? 1 : 0;
+  for (bool used : h.g.progress.praise_used) praised += used ? 1 : 0;
   EXPECT_EQ(praised, 3);
 
   // The level questions of the rounds offer the levels above the last solved.
@@ -150,7 +150,7 @@ TEST(Game, SolvingTheLastLevelEndsTheGame) {
   const std::optional<int> code = h.Run();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
-  EXPECT_EQ(h.g.last_solved_level, 8);
+  EXPECT_EQ(h.g.progress.last_solved_level, 8);
   EXPECT_EQ(h.Screen().RowText(1).substr(0, 28), "Thanks for playing Zanquilo.");
   EXPECT_EQ(h.backend.KeysLeft(), 1u);
 }
@@ -159,9 +159,9 @@ TEST(Game, ScrambledBoardEqualToTheGoalEndsTheRoundAtOnce) {
   Harness h({"nosound"});
   h.Init();
   h.SetUpBoard(3);
-  h.g.play = h.g.goal;
+  h.g.round.play = h.g.round.goal;
   EndRound(h.g);  // celebrated, as the command loop would find it solved
-  EXPECT_EQ(h.g.last_solved_level, 1);
+  EXPECT_EQ(h.g.progress.last_solved_level, 1);
 }
 
 }  // namespace

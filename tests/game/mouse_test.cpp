@@ -97,7 +97,8 @@ struct Snapshot {
 };
 
 Snapshot Of(const GameState& g) {
-  return Snapshot{g.play.cells, g.chaos_counter, g.hint_tile, g.last_direction};
+  return Snapshot{g.round.play.cells, g.round.chaos_counter, g.round.hint_tile,
+                  g.round.last_direction};
 }
 
 // The round's commands (the command loop, sound on) on a board set by hand,
@@ -106,9 +107,9 @@ struct Round {
   Round(int16_t n, const BoardState& start, int16_t chaos_counter) {
     h.Init();
     h.SetUpBoard(n);
-    h.g.play = start;
-    h.g.chaos_counter = chaos_counter;
-    DrawNumbers(h.con, h.g.layout, h.g.play, 14);
+    h.g.round.play = start;
+    h.g.round.chaos_counter = chaos_counter;
+    DrawNumbers(h.con, h.g.round.layout, h.g.round.play, 14);
     h.backend.RecordFrames(true);
     start_ = h.backend.Now();
     tones_before_ = h.backend.SpeakerEvents().size();
@@ -141,8 +142,9 @@ struct Round {
     std::vector<int16_t> seen;
     for (const Frame& f : h.backend.Frames()) {
       if (f.at < start_ || f.screen.Width() != 40) continue;
-      for (int16_t cell = 1; cell <= h.g.play.Area(); ++cell) {
-        const Cell& c = f.screen.At(ScreenColumn(h.g.layout, cell), ScreenRow(h.g.layout, cell));
+      for (int16_t cell = 1; cell <= h.g.round.play.Area(); ++cell) {
+        const Cell& c =
+            f.screen.At(ScreenColumn(h.g.round.layout, cell), ScreenRow(h.g.round.layout, cell));
         if (c.ch == 0xDB && (seen.empty() || seen.back() != cell)) seen.push_back(cell);
       }
     }
@@ -175,7 +177,7 @@ TEST_P(ClickBesideTheBlank, PlaysAsItsKeyDoes) {
   Round by_key(3, start, c.chaos_counter);
   by_key.Script().KeyAt(by_key.At(100), KeyEvent{false, c.key});
   Round by_click(3, start, c.chaos_counter);
-  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.layout, c.clicked));
+  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.round.layout, c.clicked));
 
   EXPECT_EQ(by_key.Play(), c.solves);
   EXPECT_EQ(by_click.Play(), c.solves);
@@ -207,7 +209,7 @@ TEST(ClickSlide, ThreeMovesNearestFirstEachAPlayersMove) {
   Round by_keys(4, kRunOfThree, 0);
   by_keys.Script().KeyAt(by_keys.At(100), KeyEvent{false, 'a'}).Key('a', 200).Key('a', 200);
   Round by_click(4, kRunOfThree, 0);
-  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.layout, 12));
+  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.round.layout, 12));
 
   EXPECT_FALSE(by_keys.Play());
   EXPECT_FALSE(by_click.Play());
@@ -235,7 +237,7 @@ TEST(ClickSlide, AChaosBurstDropsTheRest) {
   Round by_keys(4, kRunOfThree, 15);
   by_keys.Script().KeyAt(by_keys.At(100), KeyEvent{false, 'a'}).Key('a', 200).Key('a', 200);
   Round by_click(4, kRunOfThree, 15);
-  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.layout, 12));
+  by_click.Script().ClickAt(by_click.At(100), On(by_click.h.g.round.layout, 12));
 
   EXPECT_FALSE(by_keys.Play());
   EXPECT_FALSE(by_click.Play());
@@ -250,19 +252,19 @@ TEST(ClickSlide, AChaosBurstDropsTheRest) {
 TEST(ClickSlide, AMoveThatSolvesTheBoardEndsTheSlideAndTheRound) {
   Round round(4, kRunOfThree, 0);
   // A goal with its blank in cell 10: the slide's first move reaches it.
-  round.h.g.goal = BoardAfter(4, {kDown, kRight, kRight});
-  round.Script().ClickAt(round.At(100), On(round.h.g.layout, 12));
+  round.h.g.round.goal = BoardAfter(4, {kDown, kRight, kRight});
+  round.Script().ClickAt(round.At(100), On(round.h.g.round.layout, 12));
   EXPECT_TRUE(round.Play());
-  EXPECT_TRUE(IsSolved(round.h.g.play, round.h.g.goal));
-  EXPECT_EQ(round.h.g.play.blank, 10);
-  EXPECT_EQ(round.h.g.chaos_counter, 0);  // a solving move is not counted
+  EXPECT_TRUE(IsSolved(round.h.g.round.play, round.h.g.round.goal));
+  EXPECT_EQ(round.h.g.round.play.blank, 10);
+  EXPECT_EQ(round.h.g.round.chaos_counter, 0);  // a solving move is not counted
   EXPECT_EQ(round.Clicks(), 1);
 }
 
 TEST(ClickOnThePlayfield, PressesOffTheRunsDoNothing) {
   const BoardState start = BoardAfter(4, {kDown, kDown, kRight, kRight});  // blank in cell 6
   Round round(4, start, 0);
-  const BoardLayout& layout = round.h.g.layout;
+  const BoardLayout& layout = round.h.g.round.layout;
   round.Script()
       .ClickAt(round.At(100), On(layout, 6))  // the blank
       .Click(20, 11, 100)                     // a corner of the blank's box
@@ -271,13 +273,13 @@ TEST(ClickOnThePlayfield, PressesOffTheRunsDoNothing) {
       .Click(5, 5, 100)    // the field
       .Click(27, 12, 100)  // the shadow
       .Click(18, 1, 100);  // the title row
-  const int16_t colour = round.h.g.hint_blink.hint_colour;
+  const int16_t colour = round.h.g.round.hint_blink.hint_colour;
   EXPECT_FALSE(round.Play());
   EXPECT_TRUE(round.after.empty());  // no command
-  EXPECT_EQ(round.h.g.play.cells, start.cells);
+  EXPECT_EQ(round.h.g.round.play.cells, start.cells);
   EXPECT_EQ(round.Clicks(), 0);
-  EXPECT_EQ(round.Script().ClicksLeft(), 0u);           // all were taken
-  EXPECT_NE(round.h.g.hint_blink.hint_colour, colour);  // the hint blinked on
+  EXPECT_EQ(round.Script().ClicksLeft(), 0u);                 // all were taken
+  EXPECT_NE(round.h.g.round.hint_blink.hint_colour, colour);  // the hint blinked on
 }
 
 // A whole game, sound on, through every phase but play: the start screen
@@ -310,9 +312,9 @@ struct PhasedGame {
     h.g.after_command = [this](const GameState& gs) {
       if (++commands != 2) return;
       auto& state = const_cast<GameState&>(gs);
-      state.play = state.goal;
-      ApplyMove(state.play, kRight);
-      DrawNumbers(state.con, state.layout, state.play, 14);
+      state.round.play = state.round.goal;
+      ApplyMove(state.round.play, kRight);
+      DrawNumbers(state.con, state.round.layout, state.round.play, 14);
     };
     code = h.Run();
   }
@@ -399,7 +401,7 @@ TEST(ClicksInOtherPhases, ChangeNothingAndAreNeverKeys) {
   // The game ran exactly as without them: no move, no key, no answer.
   ASSERT_TRUE(quiet.code.has_value());
   EXPECT_EQ(clicked.code, quiet.code);
-  EXPECT_EQ(clicked.h.g.last_solved_level, 1);
+  EXPECT_EQ(clicked.h.g.progress.last_solved_level, 1);
   EXPECT_EQ(clicked.commands, quiet.commands);
   EXPECT_EQ(b.KeysLeft(), 0u);
   // All thrown away, but the last phase's: the game ends without reading again.

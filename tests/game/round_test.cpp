@@ -19,10 +19,10 @@ class Commands : public ::testing::Test {
   void SetUp() override {
     h.Init();
     h.SetUpBoard(3);
-    h.g.play = BoardAfter(3, {kDown, kRight});  // blank in the middle
-    DrawNumbers(h.g.con, h.g.layout, h.g.play, 14);
+    h.g.round.play = BoardAfter(3, {kDown, kRight});  // blank in the middle
+    DrawNumbers(h.g.con, h.g.round.layout, h.g.round.play, 14);
     // The hint, as the command loop picks it before reading a command.
-    h.g.hint_tile = h.g.goal.TileAt(FirstMisplacedCell(h.g.play, h.g.goal));
+    h.g.round.hint_tile = h.g.round.goal.TileAt(FirstMisplacedCell(h.g.round.play, h.g.round.goal));
     start_ = h.backend.Now();
   }
   // Reads one command into `command`; false when the script ran out first.
@@ -65,16 +65,16 @@ TEST_F(Commands, MoveKeysInEveryForm) {
 }
 
 TEST_F(Commands, IgnoredKeysDoNothingAndTheHintBlinks) {
-  const BoardState before = h.g.play;
+  const BoardState before = h.g.round.play;
   // F7, F8, Home, PgUp, Insert, Delete, Return, Space, a letter, a semicolon.
   for (uint8_t scan : {kScanF7, kScanF8, kScanHome, kScanPageUp, kScanInsert, kScanDelete})
     Keys().Extended(scan, 100);
   Keys().Text("\r x;", 100);
-  const int16_t colour = h.g.hint_blink.hint_colour;
+  const int16_t colour = h.g.round.hint_blink.hint_colour;
   EXPECT_FALSE(Read());  // nothing finished the command before the script ran out
-  EXPECT_EQ(h.g.play.cells, before.cells);
-  EXPECT_FALSE(h.g.quit_requested || h.g.gave_up);
-  EXPECT_NE(h.g.hint_blink.hint_colour, colour);
+  EXPECT_EQ(h.g.round.play.cells, before.cells);
+  EXPECT_FALSE(h.g.progress.quit_requested || h.g.round.gave_up);
+  EXPECT_NE(h.g.round.hint_blink.hint_colour, colour);
 }
 
 TEST_F(Commands, FinishingKeys) {
@@ -88,23 +88,23 @@ TEST_F(Commands, FinishingKeys) {
   ASSERT_TRUE(Read());
   EXPECT_EQ(command.kind, CommandKind::kGiveUp);
   // The reader leaves the flags to the command loop.
-  EXPECT_FALSE(h.g.quit_requested || h.g.gave_up);
+  EXPECT_FALSE(h.g.progress.quit_requested || h.g.round.gave_up);
 }
 
 TEST_F(Commands, F3AndF4Toggle) {
   const TextScreen before = h.Screen();
   Keys().Extended(kScanF3, 100).Key('w', 100);
   ASSERT_TRUE(Read());
-  EXPECT_TRUE(h.g.sound_on);                            // was off (NoSound)
+  EXPECT_TRUE(h.g.settings.sound_on);                   // was off (NoSound)
   EXPECT_EQ(h.Screen().RowText(1), before.RowText(1));  // F3 draws nothing
   Keys().Extended(kScanF3, 100).Extended(kScanF4, 100).Key('w', 100);
   ASSERT_TRUE(Read());
-  EXPECT_FALSE(h.g.sound_on);
-  EXPECT_TRUE(h.g.practice_mode);
+  EXPECT_FALSE(h.g.settings.sound_on);
+  EXPECT_TRUE(h.g.settings.practice_mode);
   EXPECT_EQ(Slice(h.Screen(), 1, 15, 27), "Practice Mode");
   Keys().Extended(kScanF4, 100).Key('w', 100);
   ASSERT_TRUE(Read());
-  EXPECT_FALSE(h.g.practice_mode);
+  EXPECT_FALSE(h.g.settings.practice_mode);
   for (int c = 1; c <= 40; ++c) EXPECT_EQ(h.Screen().At(c, 1), before.At(c, 1)) << c;
 }
 
@@ -147,7 +147,7 @@ TEST_P(Confirm, Answer) {
   h.backend.KeyAt(start_ + 200, KeyEvent{c.extended, c.code});
   bool confirmed = !c.confirms;
   try {
-    confirmed = ConfirmPrompt(h.g, "Quit");
+    confirmed = ConfirmPrompt(h.con, h.g.round, LookOf(h.g), "Quit");
   } catch (const ScriptEnded&) {
     FAIL() << "the prompt did not return";
   }
@@ -162,7 +162,8 @@ TEST_P(Confirm, Answer) {
       for (int col = 1; col <= 40; ++col)
         ASSERT_EQ(s.At(col, r), (Cell{0xDB, 0})) << col << "," << r;
   } else {
-    for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.At(col, 1), (Cell{0xDB, h.g.field_colour}));
+    for (int col = 1; col <= 40; ++col)
+      EXPECT_EQ(s.At(col, 1), (Cell{0xDB, h.g.progress.field_colour}));
     EXPECT_EQ(s.Foreground(), 14);
     EXPECT_EQ(s.Background(), 1);
   }
@@ -177,13 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Commands, GiveUpQuestionIsCentred) {
   h.backend.RecordFrames(true);
   Keys().Key('n', 200);
-  EXPECT_FALSE(ConfirmPrompt(h.g, "Give up"));
+  EXPECT_FALSE(ConfirmPrompt(h.con, h.g.round, LookOf(h.g), "Give up"));
   EXPECT_EQ(Slice(*h.backend.ScreenAt(start_ + 150), 1, 8, 30), "Give up, are you sure ?");
 }
 
 TEST_F(Commands, F10AtTheQuestionDeclinesAndItsCodeIsAMoveRight) {
   Keys().Extended(kScanF10, 200);
-  EXPECT_FALSE(ConfirmPrompt(h.g, "Quit"));
+  EXPECT_FALSE(ConfirmPrompt(h.con, h.g.round, LookOf(h.g), "Quit"));
   ASSERT_TRUE(Read());
   EXPECT_TRUE(IsMove(kRight));  // 68 is D
 }
@@ -196,23 +197,64 @@ class PracticeCommands : public Commands {
 TEST_F(PracticeCommands, DeclinedQuestionLeavesTheTitleRowEmpty) {
   ASSERT_EQ(Slice(h.Screen(), 1, 15, 27), "Practice Mode");
   Keys().Key('n', 200);
-  EXPECT_FALSE(ConfirmPrompt(h.g, "Give up"));
+  EXPECT_FALSE(ConfirmPrompt(h.con, h.g.round, LookOf(h.g), "Give up"));
   for (int col = 1; col <= 40; ++col) EXPECT_EQ(h.Screen().At(col, 1).ch, 0xDB);
-  EXPECT_TRUE(h.g.practice_mode);
+  EXPECT_TRUE(h.g.settings.practice_mode);
 }
 
 TEST_F(Commands, HelpKeysRebuildThePlayfieldAndAreNotMoves) {
-  const BoardState before = h.g.play;
+  const BoardState before = h.g.round.play;
   Keys().Extended(kScanF1, 100).Key(kKeyReturn, 500).Extended(kScanF2, 500);
   for (int i = 0; i < 9; ++i) Keys().Key(kKeyReturn, 300);
   EXPECT_FALSE(Read());  // still waiting for a command
-  EXPECT_EQ(h.g.play.cells, before.cells);
+  EXPECT_EQ(h.g.round.play.cells, before.cells);
   const TextScreen& s = h.Screen();
   EXPECT_EQ(s.Width(), 40);
   EXPECT_FALSE(s.CursorVisible());
   EXPECT_EQ(s.At(16, 9).ch, 0xDA);   // the frame is back
   EXPECT_EQ(s.At(20, 12).ch, 0xDB);  // and the blank
 }
+
+// F1 and F2 each show their own pages, and neither the other's; both end
+// with the prompt to resume the game, never the start screen's to play it.
+struct HelpCase {
+  const char* name;
+  uint8_t scan;
+  int pages;
+  const char* heading;        // row 2, from column 3
+  const char* other_heading;  // the other key's
+};
+
+class HelpKeys : public Commands, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpKeys, ShowTheirOwnPages) {
+  const HelpCase& c = GetParam();
+  h.backend.RecordFrames(true);
+  Keys().Extended(c.scan, 100);
+  for (int i = 0; i < c.pages; ++i) Keys().Key(kKeyReturn, 500);
+  EXPECT_FALSE(Read());  // back to waiting for a command
+  bool own = false, other = false, resume = false, play = false;
+  for (const Frame& f : h.backend.Frames()) {
+    if (f.screen.Width() != 80) continue;
+    const std::string heading = f.screen.RowText(2).substr(2);
+    const std::string prompt = f.screen.RowText(23).substr(2);
+    own = own || heading.starts_with(c.heading);
+    other = other || heading.starts_with(c.other_heading);
+    resume = resume || prompt.starts_with("Press Return to resume the game.");
+    play = play || prompt.starts_with("Press Return to play the game.");
+  }
+  EXPECT_TRUE(own);
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(resume);
+  EXPECT_FALSE(play);
+  EXPECT_EQ(h.Screen().Width(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HelpKeys,
+    ::testing::Values(HelpCase{"F1", kScanF1, 1, "Quick Reference", "The rules of the game"},
+                      HelpCase{"F2", kScanF2, 9, "The rules of the game", "Quick Reference"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zq

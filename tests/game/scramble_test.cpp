@@ -15,11 +15,11 @@ struct Twin {
   Twin() {
     for (Harness* h : {&a, &b}) {
       h->Init();
-      h->g.size = 3;
-      ResetBoard(h->g.goal, 3);
-      ResetBoard(h->g.play, 3);
-      h->g.layout = ComputeBoardOrigin(3);
-      h->con.SetTextMode(1);
+      h->g.round.size = 3;
+      ResetBoard(h->g.round.goal, 3);
+      ResetBoard(h->g.round.play, 3);
+      h->g.round.layout = ComputeBoardOrigin(3);
+      h->con.SetTextMode(TextMode::k40Columns);
     }
   }
   Harness a{{"nosound"}, 11};
@@ -29,9 +29,9 @@ struct Twin {
 TEST(Scramble, PendingKeyStopsAfterMoreThanThreeQuarters) {
   Twin t;
   t.a.backend.Key('x', 0);  // pending from the start
-  ScrambleBoard(t.a.g.con, t.a.g.layout, t.a.g.play, 81, false);
-  ScrambleBoard(t.b.g.con, t.b.g.layout, t.b.g.play, 61, false);
-  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+  ScrambleBoard(t.a.g.con, t.a.g.round.layout, t.a.g.round.play, 81, false);
+  ScrambleBoard(t.b.g.con, t.b.g.round.layout, t.b.g.round.play, 61, false);
+  EXPECT_EQ(t.a.g.round.play.cells, t.b.g.round.play.cells);
   EXPECT_EQ(t.a.con.RandomBelow(1000000), t.b.con.RandomBelow(1000000));  // same draws used
   ASSERT_TRUE(t.a.con.KeyWaiting());
   EXPECT_EQ(t.a.con.GetKey(), 'x');
@@ -39,19 +39,19 @@ TEST(Scramble, PendingKeyStopsAfterMoreThanThreeQuarters) {
 
 TEST(Scramble, WithoutAKeyMakesEveryMove) {
   Twin t;
-  const Direction last = ScrambleBoard(t.a.g.con, t.a.g.layout, t.a.g.play, 81, false);
+  const Direction last = ScrambleBoard(t.a.g.con, t.a.g.round.layout, t.a.g.round.play, 81, false);
   // The same 81 legal moves, counted by hand with the same draws.
   int done = 0;
   Direction last_by_hand = kNoDirection;
   while (done < 81) {
     const auto d = static_cast<Direction>(t.b.con.RandomBelow(4) + 1);
-    if (IsLegalMove(t.b.g.play, d)) {
-      ApplyMove(t.b.g.play, d);
+    if (IsLegalMove(t.b.g.round.play, d)) {
+      ApplyMove(t.b.g.round.play, d);
       last_by_hand = d;
       ++done;
     }
   }
-  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+  EXPECT_EQ(t.a.g.round.play.cells, t.b.g.round.play.cells);
   EXPECT_EQ(last, last_by_hand);
   EXPECT_EQ(t.a.con.RandomBelow(1000000), t.b.con.RandomBelow(1000000));
 }
@@ -59,14 +59,14 @@ TEST(Scramble, WithoutAKeyMakesEveryMove) {
 TEST(Scramble, ABurstOfFourCannotBeShortened) {
   Twin t;
   t.a.backend.Key('x', 0);
-  ScrambleBoard(t.a.g.con, t.a.g.layout, t.a.g.play, 4, false);
-  ScrambleBoard(t.b.g.con, t.b.g.layout, t.b.g.play, 4, false);
-  EXPECT_EQ(t.a.g.play.cells, t.b.g.play.cells);
+  ScrambleBoard(t.a.g.con, t.a.g.round.layout, t.a.g.round.play, 4, false);
+  ScrambleBoard(t.b.g.con, t.b.g.round.layout, t.b.g.round.play, 4, false);
+  EXPECT_EQ(t.a.g.round.play.cells, t.b.g.round.play.cells);
 }
 
 TEST(Goal, RandomGoalIsTwoNCubedMovesAndUsualIsReset) {
   Twin t;
-  t.a.g.goal = MakeGoal(t.a.g.con, t.a.g.size, 'R');
+  t.a.g.round.goal = MakeGoal(t.a.g.con, t.a.g.round.size, 'R');
   BoardState expected = testing::UsualBoard(3);
   int done = 0;
   while (done < 54) {
@@ -76,13 +76,13 @@ TEST(Goal, RandomGoalIsTwoNCubedMovesAndUsualIsReset) {
       ++done;
     }
   }
-  EXPECT_EQ(t.a.g.goal.cells, expected.cells);
-  EXPECT_EQ(t.a.g.goal.blank, expected.blank);
+  EXPECT_EQ(t.a.g.round.goal.cells, expected.cells);
+  EXPECT_EQ(t.a.g.round.goal.blank, expected.blank);
 
   for (char pattern : {'U', 'r', 'x'}) {
-    t.a.g.goal = MakeGoal(t.a.g.con, t.a.g.size, pattern);
-    EXPECT_EQ(t.a.g.goal.blank, 9) << pattern;
-    for (int16_t i = 1; i <= 9; ++i) EXPECT_EQ(t.a.g.goal.cells[static_cast<size_t>(i)], i);
+    t.a.g.round.goal = MakeGoal(t.a.g.con, t.a.g.round.size, pattern);
+    EXPECT_EQ(t.a.g.round.goal.blank, 9) << pattern;
+    for (int16_t i = 1; i <= 9; ++i) EXPECT_EQ(t.a.g.round.goal.cells[static_cast<size_t>(i)], i);
   }
 }
 
@@ -93,27 +93,27 @@ class Chaos : public ::testing::Test {
   void SetUp() override {
     h.Init();
     h.SetUpBoard(3);
-    h.g.play = BoardAfter(3, {kDown, kRight});
-    DrawNumbers(h.g.con, h.g.layout, h.g.play, 14);
-    h.g.chaos_counter = 0;
+    h.g.round.play = BoardAfter(3, {kDown, kRight});
+    DrawNumbers(h.g.con, h.g.round.layout, h.g.round.play, 14);
+    h.g.round.chaos_counter = 0;
   }
   // Plays n alternating moves; returns after which move number a burst came.
   std::vector<int> PlayAndFindBursts(int n) {
     std::vector<int> bursts;
     for (int i = 1; i <= n; ++i) {
-      const int16_t before = h.g.chaos_counter;
+      const int16_t before = h.g.round.chaos_counter;
       MakePlayerMove(h.g, NonSolvingMove());
-      if (h.g.chaos_counter == 1 && before != 0) bursts.push_back(i);
+      if (h.g.round.chaos_counter == 1 && before != 0) bursts.push_back(i);
     }
     return bursts;
   }
   // After a burst the blank is anywhere: any legal move that does not solve.
   Direction NonSolvingMove() {
     for (Direction d : {kUp, kDown, kLeft, kRight}) {
-      if (!IsLegalMove(h.g.play, d)) continue;
-      BoardState next = h.g.play;
+      if (!IsLegalMove(h.g.round.play, d)) continue;
+      BoardState next = h.g.round.play;
       ApplyMove(next, d);
-      if (!BoardsEqual(next, h.g.goal)) return d;
+      if (!BoardsEqual(next, h.g.round.goal)) return d;
     }
     ADD_FAILURE() << "no move that keeps the board unsolved";
     return kUp;
@@ -131,59 +131,59 @@ TEST_F(Chaos, FirstBurstAfterThirteenthMoveThenEveryTwelve) {
 
 TEST_F(Chaos, BurstIsFourMovesDrawnOnTheBoard) {
   PlayAndFindBursts(12);
-  ASSERT_EQ(h.g.chaos_counter, 12);
+  ASSERT_EQ(h.g.round.chaos_counter, 12);
   // The 13th move by hand on a twin: the move, then a scramble of 4.
   Harness twin{{"nosound"}, 5};
   twin.Init();
   twin.SetUpBoard(3);
-  twin.g.play = h.g.play;
+  twin.g.round.play = h.g.round.play;
   // Both set-ups drew the same numbers and the 12 moves drew none, so the
   // two random sources stand at the same point.
   const Direction d = NonSolvingMove();
   MakePlayerMove(h.g, d);
-  MovePlayBoard(twin.g, d);
-  const Direction last = ScrambleBoard(twin.g.con, twin.g.layout, twin.g.play, 4, true);
-  EXPECT_EQ(h.g.play.cells, twin.g.play.cells);
-  EXPECT_EQ(h.g.chaos_counter, 1);
+  MovePlayBoard(twin.con, twin.g.round, d);
+  const Direction last = ScrambleBoard(twin.g.con, twin.g.round.layout, twin.g.round.play, 4, true);
+  EXPECT_EQ(h.g.round.play.cells, twin.g.round.play.cells);
+  EXPECT_EQ(h.g.round.chaos_counter, 1);
   // The burst's last move is the latest move on the board.
-  EXPECT_EQ(h.g.last_direction, last);
+  EXPECT_EQ(h.g.round.last_direction, last);
   // The burst is drawn: the screen shows the board as it is now.
-  DrawNumbers(twin.g.con, twin.g.layout, twin.g.play, 14);
+  DrawNumbers(twin.g.con, twin.g.round.layout, twin.g.round.play, 14);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.Screen().RowText(r), twin.Screen().RowText(r)) << r;
 }
 
 TEST_F(Chaos, NoCountingInPracticeModeAndOnASolvingMove) {
-  h.g.practice_mode = true;
+  h.g.settings.practice_mode = true;
   PlayAndFindBursts(30);
-  EXPECT_EQ(h.g.chaos_counter, 0);
-  h.g.practice_mode = false;
+  EXPECT_EQ(h.g.round.chaos_counter, 0);
+  h.g.settings.practice_mode = false;
   PlayAndFindBursts(5);
-  EXPECT_EQ(h.g.chaos_counter, 5);  // goes on from the kept count
+  EXPECT_EQ(h.g.round.chaos_counter, 5);  // goes on from the kept count
 
-  h.g.play = BoardAfter(3, {kRight});
-  h.g.hint_tile = 42;
+  h.g.round.play = BoardAfter(3, {kRight});
+  h.g.round.hint_tile = 42;
   MakePlayerMove(h.g, kLeft);  // solves
-  EXPECT_TRUE(IsSolved(h.g.play, h.g.goal));
-  EXPECT_EQ(h.g.hint_tile, 42);  // a solved board picks no hint
-  EXPECT_EQ(h.g.chaos_counter, 5);
+  EXPECT_TRUE(IsSolved(h.g.round.play, h.g.round.goal));
+  EXPECT_EQ(h.g.round.hint_tile, 42);  // a solved board picks no hint
+  EXPECT_EQ(h.g.round.chaos_counter, 5);
 }
 
 TEST_F(Chaos, TheMoveIsTheLastDirectionAndPicksTheHint) {
   // 1 2 3 / 4 _ 5 / 7 8 6: Up brings the 8 into the middle, where the 5 belongs.
-  h.g.last_direction = kLeft;
-  h.g.hint_tile = 0;
+  h.g.round.last_direction = kLeft;
+  h.g.round.hint_tile = 0;
   MakePlayerMove(h.g, kUp);
-  EXPECT_EQ(h.g.play.TileAt(5), 8);
-  EXPECT_EQ(h.g.last_direction, kUp);
-  EXPECT_EQ(h.g.hint_tile, 5);
-  EXPECT_EQ(h.g.chaos_counter, 1);
+  EXPECT_EQ(h.g.round.play.TileAt(5), 8);
+  EXPECT_EQ(h.g.round.last_direction, kUp);
+  EXPECT_EQ(h.g.round.hint_tile, 5);
+  EXPECT_EQ(h.g.round.chaos_counter, 1);
 }
 
 TEST(PlayerMove, ClicksWhenSoundIsOn) {
   Harness h({}, 3);
   h.Init();
   h.SetUpBoard(3);
-  h.g.play = BoardAfter(3, {kRight});
+  h.g.round.play = BoardAfter(3, {kRight});
   const size_t before = h.backend.SpeakerEvents().size();
   const Millis t0 = h.backend.Now();
   MakePlayerMove(h.g, kLeft);

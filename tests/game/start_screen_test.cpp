@@ -11,12 +11,12 @@ using namespace zq::testing;
 struct StartRun {
   explicit StartRun(int16_t last_solved = 0, bool ask = true) {
     h.Init();
-    h.g.last_solved_level = last_solved;
+    h.g.progress.last_solved_level = last_solved;
     ask_ = ask;
   }
   bool Run() {
     try {
-      choice = StartScreen(h.g, ask_);
+      choice = StartScreen(h.con, h.g.progress, ask_);
       return true;
     } catch (const ScriptEnded&) {
       return false;

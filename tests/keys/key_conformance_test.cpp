@@ -1,13 +1,19 @@
 // One key means the same in every back end: each row is a key a user
-// presses, told in each back end's own terms (the bytes a terminal sends,
-// SDL's key and text events, the browser's keydown), and the codes the game
-// then reads with GetKey. Every back end's mapping runs on every row.
+// presses and the codes the game then reads with GetKey. Each back end is
+// one mapping function that tells the press in its own terms (the bytes a
+// terminal sends, SDL's key and text events, the browser's keydown) and runs
+// its own decoding; every back end runs on every row but where a row names
+// the back ends it holds for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +35,39 @@ void AppendCodes(const KeyEvent& key, Codes& codes) {
   codes.push_back(key.code);
 }
 
+// A key as a user presses it, in no back end's terms: the key on the
+// keyboard (named as the browser's KeyboardEvent.code names it), the text it
+// types, if any, and the modifiers held.
+struct Press {
+  Press(std::string key_, std::string text_ = "", bool shift_ = false, bool ctrl_ = false,
+        bool num_lock_ = false)
+      : key(std::move(key_)),
+        text(std::move(text_)),
+        shift(shift_),
+        ctrl(ctrl_),
+        num_lock(num_lock_) {}
+  std::string key;
+  std::string text;
+  bool shift;
+  bool ctrl;
+  bool num_lock;
+};
+
+// The letter of a "KeyA".."KeyZ", in lower case.
+std::optional<char> Letter(const std::string& key) {
+  if (key.size() == 4 && key.starts_with("Key") && key[3] >= 'A' && key[3] <= 'Z')
+    return static_cast<char>(key[3] - 'A' + 'a');
+  return std::nullopt;
+}
+
+// The n of "F1".."F12".
+std::optional<int> FunctionKey(const std::string& key) {
+  if (key.size() < 2 || key[0] != 'F') return std::nullopt;
+  const int n = std::atoi(key.c_str() + 1);
+  if (n < 1 || n > 12) return std::nullopt;
+  return n;
+}
+
 // The terminal: xterm's terminfo entry for the keys it describes, as
 // ncurses's `keypad` mode has xterm send them.
 const std::map<std::string, std::string> kXtermCapabilities = {
@@ -45,7 +84,39 @@ const std::map<std::string, std::string> kXtermCapabilities = {
     {"kent", "\033OM"},     {"kbs", "\177"},
 };
 
-Codes TerminalCodes(const std::string& bytes) {
+// What xterm sends for a press: a control code for Ctrl with a letter, the
+// text typed, a few keys' own bytes, else the key's capability (the
+// keypad's with Num Lock off are the keys printed on them).
+std::string TerminalBytes(const Press& p) {
+  if (const auto letter = Letter(p.key); letter && p.ctrl)
+    return std::string(1, static_cast<char>(ControlCode(static_cast<char32_t>(*letter))));
+  if (!p.text.empty()) return p.text;
+  const std::map<std::string, std::string> bytes = {
+      {"Enter", "\r"}, {"Escape", "\033"}, {"Tab", p.shift ? "\033[Z" : "\t"}};
+  if (const auto found = bytes.find(p.key); found != bytes.end()) return found->second;
+  // The key's capability without Shift, and with it.
+  const std::map<std::string, std::pair<std::string, std::string>> capabilities = {
+      {"ArrowUp", {"kcuu1", "kri"}},    {"ArrowDown", {"kcud1", "kind"}},
+      {"ArrowLeft", {"kcub1", "kLFT"}}, {"ArrowRight", {"kcuf1", "kRIT"}},
+      {"Home", {"khome", ""}},          {"End", {"kend", ""}},
+      {"PageUp", {"kpp", ""}},          {"PageDown", {"knp", ""}},
+      {"Insert", {"kich1", ""}},        {"Delete", {"kdch1", ""}},
+      {"Numpad8", {"kcuu1", ""}},       {"Numpad5", {"kb2", ""}},
+      {"NumpadEnter", {"kent", ""}},    {"Backspace", {"kbs", ""}},
+  };
+  std::string name;
+  if (const auto n = FunctionKey(p.key)) {
+    name = "kf" + std::to_string(*n + (p.shift ? 12 : 0));
+  } else if (const auto found = capabilities.find(p.key); found != capabilities.end()) {
+    name = p.shift ? found->second.second : found->second.first;
+  }
+  const auto sequence = kXtermCapabilities.find(name);
+  return sequence == kXtermCapabilities.end() ? std::string() : sequence->second;
+}
+
+Codes TerminalCodes(const Press& press) {
+  const std::string bytes = TerminalBytes(press);
+  EXPECT_FALSE(bytes.empty()) << press.key << " has no bytes in this table";
   terminal::KeyDecoder decoder(terminal::KeySequencesOf([](const char* name) {
     const auto found = kXtermCapabilities.find(name);
     return found == kXtermCapabilities.end() ? std::string() : found->second;
@@ -59,24 +130,53 @@ Codes TerminalCodes(const std::string& bytes) {
   return codes;
 }
 
-// The window: the key's press, then the text SDL gives for it, if any.
-struct SdlPress {
-  SdlPress(int scancode_, int32_t sym_, uint16_t mod_ = 0, std::string text_ = "")
-      : scancode(scancode_), sym(sym_), mod(mod_), text(std::move(text_)) {}
-  int scancode;
-  int32_t sym;
-  uint16_t mod;
-  std::string text;
-};
-
 #ifdef ZQ_HAVE_SDL
-Codes WindowCodes(const SdlPress& press) {
+// The window: the key's press as SDL reports it (its scan code, its key
+// code, the modifiers), then the text SDL gives for it, if any.
+SDL_Keysym SdlKeysym(const Press& p) {
+  const std::map<std::string, std::pair<SDL_Scancode, SDL_Keycode>> named = {
+      {"ArrowUp", {SDL_SCANCODE_UP, SDLK_UP}},
+      {"ArrowDown", {SDL_SCANCODE_DOWN, SDLK_DOWN}},
+      {"ArrowLeft", {SDL_SCANCODE_LEFT, SDLK_LEFT}},
+      {"ArrowRight", {SDL_SCANCODE_RIGHT, SDLK_RIGHT}},
+      {"Home", {SDL_SCANCODE_HOME, SDLK_HOME}},
+      {"End", {SDL_SCANCODE_END, SDLK_END}},
+      {"PageUp", {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP}},
+      {"PageDown", {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN}},
+      {"Insert", {SDL_SCANCODE_INSERT, SDLK_INSERT}},
+      {"Delete", {SDL_SCANCODE_DELETE, SDLK_DELETE}},
+      {"Numpad8", {SDL_SCANCODE_KP_8, SDLK_KP_8}},
+      {"Numpad5", {SDL_SCANCODE_KP_5, SDLK_KP_5}},
+      {"NumpadEnter", {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER}},
+      {"Enter", {SDL_SCANCODE_RETURN, SDLK_RETURN}},
+      {"Backspace", {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE}},
+      {"Tab", {SDL_SCANCODE_TAB, SDLK_TAB}},
+      {"Escape", {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}},
+      {"Space", {SDL_SCANCODE_SPACE, SDLK_SPACE}},
+      {"Digit2", {SDL_SCANCODE_2, SDLK_2}},
+  };
   SDL_Keysym keysym{};
-  keysym.scancode = static_cast<SDL_Scancode>(press.scancode);
-  keysym.sym = press.sym;
-  keysym.mod = press.mod;
+  if (const auto letter = Letter(p.key)) {
+    keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (*letter - 'a'));
+    keysym.sym = *letter;
+  } else if (const auto n = FunctionKey(p.key)) {
+    keysym.scancode = static_cast<SDL_Scancode>(n <= 10 ? SDL_SCANCODE_F1 + (*n - 1)
+                                                        : SDL_SCANCODE_F11 + (*n - 11));
+    keysym.sym = n <= 10 ? SDLK_F1 + (*n - 1) : SDLK_F11 + (*n - 11);
+  } else if (const auto found = named.find(p.key); found != named.end()) {
+    keysym.scancode = found->second.first;
+    keysym.sym = found->second.second;
+  } else {
+    ADD_FAILURE() << p.key << " has no SDL key in this table";
+  }
+  keysym.mod = static_cast<uint16_t>((p.shift ? KMOD_LSHIFT : 0) | (p.ctrl ? KMOD_LCTRL : 0) |
+                                     (p.num_lock ? KMOD_NUM : 0));
+  return keysym;
+}
+
+Codes WindowCodes(const Press& press) {
   Codes codes;
-  if (auto key = KeyForKeyDown(keysym)) AppendCodes(*key, codes);
+  if (auto key = KeyForKeyDown(SdlKeysym(press))) AppendCodes(*key, codes);
   std::vector<KeyEvent> typed;
   KeysForText(press.text, typed);
   for (const KeyEvent& key : typed) AppendCodes(key, codes);
@@ -84,161 +184,123 @@ Codes WindowCodes(const SdlPress& press) {
 }
 #endif
 
-// The page: one keydown event.
-struct DomPress {
-  DomPress(std::string key_, std::string code_, bool ctrl_ = false, bool shift_ = false)
-      : key(std::move(key_)), code(std::move(code_)), ctrl(ctrl_), shift(shift_) {}
-  std::string key;
-  std::string code;
-  bool ctrl;
-  bool shift;
-};
-
-Codes PageCodes(const DomPress& press) {
-  const KeyDecision decision =
-      MapKeyDown(DomKey{press.key, press.code, press.ctrl, false, press.shift, false});
+// The page: one keydown event, its `key` the text typed, the letter under
+// Ctrl, or the key's own name (the keypad's with Num Lock off name the keys
+// printed on them).
+Codes PageCodes(const Press& p) {
+  const std::map<std::string, std::string> printed = {
+      {"Numpad8", "ArrowUp"}, {"Numpad5", "Clear"}, {"NumpadEnter", "Enter"}};
+  std::string key = p.key;
+  if (!p.text.empty()) {
+    key = p.text;
+  } else if (const auto letter = Letter(p.key)) {
+    key = std::string(1, p.shift ? static_cast<char>(*letter - 'a' + 'A') : *letter);
+  } else if (const auto found = printed.find(p.key); found != printed.end()) {
+    key = found->second;
+  }
+  const KeyDecision decision = MapKeyDown(DomKey{key, p.key, p.ctrl, false, p.shift, false});
   Codes codes;
   if (decision.key) AppendCodes(*decision.key, codes);
   return codes;
 }
 
-struct Row {
-  std::string what;
-  std::string terminal;
-  SdlPress window;
-  DomPress page;
-  Codes codes;
+// Every back end's mapping, by name. A back end is one entry here (no
+// mapping where this build leaves it out): the rows name back ends only
+// where a platform cannot give the PC's key.
+struct BackEnd {
+  std::string_view name;
+  Codes (*codes)(const Press&);
+};
+#ifdef ZQ_HAVE_SDL
+constexpr auto kWindowCodes = WindowCodes;
+#else
+constexpr Codes (*kWindowCodes)(const Press&) = nullptr;
+#endif
+constexpr BackEnd kBackEnds[] = {
+    {"terminal", TerminalCodes},
+    {"window", kWindowCodes},
+    {"page", PageCodes},
 };
 
-#ifdef ZQ_HAVE_SDL
-constexpr uint16_t kShift = KMOD_LSHIFT;
-constexpr uint16_t kCtrl = KMOD_LCTRL;
-constexpr uint16_t kNum = KMOD_NUM;
-#define ZQ_SDL(scancode, sym) SDL_SCANCODE_##scancode, SDLK_##sym
-#else
-constexpr uint16_t kShift = 0, kCtrl = 0, kNum = 0;
-#define ZQ_SDL(scancode, sym) 0, 0
-#endif
+struct Row {
+  std::string what;
+  Press press;
+  Codes codes;
+  // The back ends that give these codes; none named: every one.
+  std::vector<std::string_view> only = {};
+};
+
+constexpr bool kShift = true;
+constexpr bool kCtrl = true;
+constexpr bool kNumLock = true;
 
 Codes Scan(uint8_t scan) { return {kExtendedKey, scan}; }
 
 std::vector<Row> Rows() {
   std::vector<Row> rows = {
-      {"Up", "\033OA", {ZQ_SDL(UP, UP)}, {"ArrowUp", "ArrowUp"}, Scan(kScanUp)},
-      {"Down", "\033OB", {ZQ_SDL(DOWN, DOWN)}, {"ArrowDown", "ArrowDown"}, Scan(kScanDown)},
-      {"Left", "\033OD", {ZQ_SDL(LEFT, LEFT)}, {"ArrowLeft", "ArrowLeft"}, Scan(kScanLeft)},
-      {"Right", "\033OC", {ZQ_SDL(RIGHT, RIGHT)}, {"ArrowRight", "ArrowRight"}, Scan(kScanRight)},
-      {"Shift+Up",
-       "\033[1;2A",
-       {ZQ_SDL(UP, UP), kShift},
-       {"ArrowUp", "ArrowUp", false, true},
-       Scan(kScanUp)},
-      {"Home", "\033OH", {ZQ_SDL(HOME, HOME)}, {"Home", "Home"}, Scan(kScanHome)},
-      {"End", "\033OF", {ZQ_SDL(END, END)}, {"End", "End"}, Scan(kScanEnd)},
-      {"PgUp", "\033[5~", {ZQ_SDL(PAGEUP, PAGEUP)}, {"PageUp", "PageUp"}, Scan(kScanPageUp)},
-      {"PgDn",
-       "\033[6~",
-       {ZQ_SDL(PAGEDOWN, PAGEDOWN)},
-       {"PageDown", "PageDown"},
-       Scan(kScanPageDown)},
-      {"Insert", "\033[2~", {ZQ_SDL(INSERT, INSERT)}, {"Insert", "Insert"}, Scan(kScanInsert)},
-      {"Delete", "\033[3~", {ZQ_SDL(DELETE, DELETE)}, {"Delete", "Delete"}, Scan(kScanDelete)},
-      {"keypad 8, Num Lock off",
-       "\033OA",
-       {ZQ_SDL(KP_8, KP_8)},
-       {"ArrowUp", "Numpad8"},
-       Scan(kScanUp)},
-      {"keypad 5, Num Lock off",
-       "\033OE",
-       {ZQ_SDL(KP_5, KP_5)},
-       {"Clear", "Numpad5"},
-       Scan(kScanKeypadCentre)},
-      {"keypad 8, Num Lock on", "8", {ZQ_SDL(KP_8, KP_8), kNum, "8"}, {"8", "Numpad8"}, {'8'}},
-      {"keypad Enter",
-       "\033OM",
-       {ZQ_SDL(KP_ENTER, KP_ENTER)},
-       {"Enter", "NumpadEnter"},
-       {kKeyReturn}},
-      {"Return", "\r", {ZQ_SDL(RETURN, RETURN)}, {"Enter", "Enter"}, {kKeyReturn}},
-      {"Backspace",
-       "\177",
-       {ZQ_SDL(BACKSPACE, BACKSPACE)},
-       {"Backspace", "Backspace"},
-       {kKeyBackspace}},
-      {"Tab", "\t", {ZQ_SDL(TAB, TAB)}, {"Tab", "Tab"}, {kKeyTab}},
-      {"Shift+Tab",
-       "\033[Z",
-       {ZQ_SDL(TAB, TAB), kShift},
-       {"Tab", "Tab", false, true},
-       Scan(kScanShiftTab)},
-      {"Esc", "\033", {ZQ_SDL(ESCAPE, ESCAPE)}, {"Escape", "Escape"}, {kKeyEsc}},
-      {"w", "w", {ZQ_SDL(W, w), 0, "w"}, {"w", "KeyW"}, {'w'}},
-      {"Shift+W", "W", {ZQ_SDL(W, w), kShift, "W"}, {"W", "KeyW", false, true}, {'W'}},
-      {"Space", " ", {ZQ_SDL(SPACE, SPACE), 0, " "}, {" ", "Space"}, {' '}},
-      {"e acute", "\xC3\xA9", {ZQ_SDL(2, 2), 0, "\xC3\xA9"}, {"\xC3\xA9", "Digit2"}, {0x82}},
-      {"euro sign, not in the code page",
-       "\xE2\x82\xAC",
-       {ZQ_SDL(E, e), 0, "\xE2\x82\xAC"},
-       {"\xE2\x82\xAC", "KeyE"},
-       {}},
+      {"Up", {"ArrowUp"}, Scan(kScanUp)},
+      {"Down", {"ArrowDown"}, Scan(kScanDown)},
+      {"Left", {"ArrowLeft"}, Scan(kScanLeft)},
+      {"Right", {"ArrowRight"}, Scan(kScanRight)},
+      {"Shift+Up", {"ArrowUp", "", kShift}, Scan(kScanUp)},
+      {"Home", {"Home"}, Scan(kScanHome)},
+      {"End", {"End"}, Scan(kScanEnd)},
+      {"PgUp", {"PageUp"}, Scan(kScanPageUp)},
+      {"PgDn", {"PageDown"}, Scan(kScanPageDown)},
+      {"Insert", {"Insert"}, Scan(kScanInsert)},
+      {"Delete", {"Delete"}, Scan(kScanDelete)},
+      {"keypad 8, Num Lock off", {"Numpad8"}, Scan(kScanUp)},
+      {"keypad 5, Num Lock off", {"Numpad5"}, Scan(kScanKeypadCentre)},
+      {"keypad 8, Num Lock on", {"Numpad8", "8", false, false, kNumLock}, {'8'}},
+      {"keypad Enter", {"NumpadEnter"}, {kKeyReturn}},
+      {"Return", {"Enter"}, {kKeyReturn}},
+      {"Backspace", {"Backspace"}, {kKeyBackspace}},
+      {"Tab", {"Tab"}, {kKeyTab}},
+      {"Shift+Tab", {"Tab", "", kShift}, Scan(kScanShiftTab)},
+      {"Esc", {"Escape"}, {kKeyEsc}},
+      {"w", {"KeyW", "w"}, {'w'}},
+      {"Shift+W", {"KeyW", "W", kShift}, {'W'}},
+      {"Space", {"Space", " "}, {' '}},
+      {"e acute", {"Digit2", "\xC3\xA9"}, {0x82}},
+      {"euro sign, not in the code page", {"KeyE", "\xE2\x82\xAC"}, {}},
       // Ctrl with a letter: its control code, as the PC gives it. (Ctrl+C
-      // is the break where a back end has it; Ctrl+J is below.)
-      {"Ctrl+A", "\x01", {ZQ_SDL(A, a), kCtrl}, {"a", "KeyA", true}, {ControlCode('a')}},
-      {"Ctrl+M", "\r", {ZQ_SDL(M, m), kCtrl}, {"m", "KeyM", true}, {kKeyReturn}},
-      {"Ctrl+Q", "\x11", {ZQ_SDL(Q, q), kCtrl}, {"q", "KeyQ", true}, {ControlCode('q')}},
-      {"Ctrl+Shift+Z",
-       "\x1A",
-       {ZQ_SDL(Z, z), static_cast<uint16_t>(kCtrl | kShift)},
-       {"Z", "KeyZ", true, true},
-       {ControlCode('z')}},
+      // is the break where a back end has it.)
+      {"Ctrl+A", {"KeyA", "", false, kCtrl}, {ControlCode('a')}},
+      {"Ctrl+M", {"KeyM", "", false, kCtrl}, {kKeyReturn}},
+      {"Ctrl+Q", {"KeyQ", "", false, kCtrl}, {ControlCode('q')}},
+      {"Ctrl+Shift+Z", {"KeyZ", "", kShift, kCtrl}, {ControlCode('z')}},
+      // Ctrl+J sends the line feed that some terminals send for Return, so
+      // there it is Return; the window and the page give the PC's line feed.
+      {"Ctrl+J", {"KeyJ", "", false, kCtrl}, {kKeyReturn}, {"terminal"}},
+      {"Ctrl+J", {"KeyJ", "", false, kCtrl}, {ControlCode('j')}, {"window", "page"}},
   };
-  // F1-F12, and with Shift, as xterm sends them.
-  const char* const f_keys[] = {"\033OP",   "\033OQ",   "\033OR",   "\033OS",
-                                "\033[15~", "\033[17~", "\033[18~", "\033[19~",
-                                "\033[20~", "\033[21~", "\033[23~", "\033[24~"};
-  const char* const shift_f_keys[] = {"\033[1;2P",  "\033[1;2Q",  "\033[1;2R",  "\033[1;2S",
-                                      "\033[15;2~", "\033[17;2~", "\033[18;2~", "\033[19;2~",
-                                      "\033[20;2~", "\033[21;2~", "\033[23;2~", "\033[24;2~"};
+  // F1-F12, and with Shift.
   for (int n = 1; n <= 12; ++n) {
     const std::string name = "F" + std::to_string(n);
-#ifdef ZQ_HAVE_SDL
-    const auto scancode =
-        static_cast<int>(n <= 10 ? SDL_SCANCODE_F1 + (n - 1) : SDL_SCANCODE_F11 + (n - 11));
-    const int32_t sym = n <= 10 ? SDLK_F1 + (n - 1) : SDLK_F11 + (n - 11);
-#else
-    const int scancode = 0;
-    const int32_t sym = 0;
-#endif
-    rows.push_back({name, f_keys[n - 1], {scancode, sym}, {name, name}, Scan(FunctionKeyScan(n))});
-    rows.push_back({"Shift+" + name,
-                    shift_f_keys[n - 1],
-                    {scancode, sym, kShift},
-                    {name, name, false, true},
-                    Scan(FunctionKeyScan(n, true))});
+    rows.push_back({name, {name}, Scan(FunctionKeyScan(n))});
+    rows.push_back({"Shift+" + name, {name, "", kShift}, Scan(FunctionKeyScan(n, true))});
   }
   return rows;
+}
+
+bool Names(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(KeyConformance, EveryBackEndGivesTheGameTheSameCodes) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(TerminalCodes(row.terminal), row.codes) << "terminal";
-#ifdef ZQ_HAVE_SDL
-    EXPECT_EQ(WindowCodes(row.window), row.codes) << "window";
-#endif
-    EXPECT_EQ(PageCodes(row.page), row.codes) << "page";
+    for (const std::string_view name : row.only) {
+      EXPECT_TRUE(std::any_of(std::begin(kBackEnds), std::end(kBackEnds),
+                              [&](const BackEnd& b) { return b.name == name; }))
+          << "no back end called " << name;
+    }
+    for (const BackEnd& back_end : kBackEnds) {
+      if (back_end.codes == nullptr) continue;  // not in this build
+      if (!row.only.empty() && !Names(row.only, back_end.name)) continue;
+      EXPECT_EQ(back_end.codes(row.press), row.codes) << back_end.name;
+    }
   }
-}
-
-// Where a terminal cannot tell two keys apart: Ctrl+J sends the line feed
-// that some terminals send for Return, so there it is Return; the window
-// and the page give the PC's line feed.
-TEST(KeyConformance, CtrlJIsReturnOnlyWhereTheTerminalCannotTellThemApart) {
-  EXPECT_EQ(TerminalCodes("\n"), Codes{kKeyReturn});
-#ifdef ZQ_HAVE_SDL
-  EXPECT_EQ(WindowCodes({ZQ_SDL(J, j), kCtrl}), Codes{ControlCode('j')});
-#endif
-  EXPECT_EQ(PageCodes({"j", "KeyJ", true}), Codes{ControlCode('j')});
 }
 
 }  // namespace

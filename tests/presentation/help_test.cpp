@@ -71,7 +71,7 @@ std::vector<int> LetterColours(const TextScreen& s) {
 }
 
 struct HelpRig : ScreenRig {
-  HelpRig() : ScreenRig(1, 3), marquee(SetMarquee("ZANQUILO", 350)) {
+  HelpRig() : ScreenRig(1, TextMode::k80Columns), marquee(SetMarquee("ZANQUILO", 350)) {
     FillScreen(kOutside.ch, kOutside.attr);
   }
   void Rules(std::string_view prompt) { ShowRules(con, marquee, help_colour, prompt); }

@@ -19,7 +19,7 @@ constexpr uint8_t kFrameAttr = 0x09;
 // An 80-column screen whose top row is the frame's edge.
 struct MarqueeRig : ScreenRig {
   explicit MarqueeRig(const std::string& text = "ZANQUILO", uint16_t delay = 350)
-      : ScreenRig(1, 3), marquee(SetMarquee(text, delay)) {
+      : ScreenRig(1, TextMode::k80Columns), marquee(SetMarquee(text, delay)) {
     for (int i = 0; i < 80; ++i) con.Screen().PutCell(i, Cell{kFrameEdge, kFrameAttr});
   }
   void Intro() { MarqueeIntro(con, marquee); }

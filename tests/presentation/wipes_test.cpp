@@ -73,7 +73,7 @@ class RecordingCanvas : public WipeCanvas {
 };
 
 struct WipeRun {
-  explicit WipeRun(int16_t kind, bool sound, int colour = 9, uint64_t seed = 7) : rig(seed) {
+  explicit WipeRun(WipeKind kind, bool sound, int colour = 9, uint64_t seed = 7) : rig(seed) {
     rig.FillScreen(kBefore.ch, kBefore.attr);
     canvas = std::make_unique<RecordingCanvas>(rig, colour, sound);
     RunWipe(*canvas, kind);
@@ -82,11 +82,11 @@ struct WipeRun {
   std::unique_ptr<RecordingCanvas> canvas;
 };
 
-int HoldCount(int16_t kind) {
+int HoldCount(WipeKind kind) {
   switch (kind) {
-    case 1:
+    case WipeKind::kFromCentre:
       return 10;
-    case 3:
+    case WipeKind::kDownwards:
       return 25;
     default:
       return 40;
@@ -110,11 +110,11 @@ bool Contains(const std::vector<Pos>& v, Pos p) {
 }
 
 TEST(Wipe, EveryKindCoversTheWholeScreenInItsColourOnBlack) {
-  for (int16_t kind = 1; kind <= 5; ++kind) {
+  for (WipeKind kind : kWipeEffects) {
     for (bool sound : {true, false}) {
       for (int colour : {0, 9, 14}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "kind " << kind << " sound " << sound << " colour " << colour);
+        SCOPED_TRACE(::testing::Message() << "kind " << ::testing::PrintToString(kind) << " sound "
+                                          << sound << " colour " << colour);
         WipeRun run(kind, sound, colour);
         const TextScreen& s = run.rig.con.Screen();
         for (int row = 1; row <= 25; ++row)
@@ -131,9 +131,10 @@ TEST(Wipe, EveryKindCoversTheWholeScreenInItsColourOnBlack) {
 }
 
 TEST(Wipe, PausesAndTonesOfEachKind) {
-  for (int16_t kind = 1; kind <= 5; ++kind) {
+  for (WipeKind kind : kWipeEffects) {
     for (bool sound : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "kind " << kind << " sound " << sound);
+      SCOPED_TRACE(::testing::Message()
+                   << "kind " << ::testing::PrintToString(kind) << " sound " << sound);
       WipeRun run(kind, sound);
       const auto& holds = run.canvas->holds;
       ASSERT_EQ(static_cast<int>(holds.size()), HoldCount(kind));
@@ -146,7 +147,7 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
         total += h.duration;
         EXPECT_EQ(h.end - h.start, h.duration) << "hold " << i;
         switch (kind) {
-          case 1: {
+          case WipeKind::kFromCentre: {
             const int k1 = 20 - 2 * static_cast<int>(i);
             EXPECT_EQ(h.duration, 2 * k1);
             if (sound) {
@@ -154,8 +155,8 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
             }
             break;
           }
-          case 2:
-          case 3:
+          case WipeKind::kAcross:
+          case WipeKind::kDownwards:
             EXPECT_GE(h.duration, 10);
             EXPECT_LE(h.duration, 39);
             if (sound) {
@@ -165,7 +166,7 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
               EXPECT_LE(h.frequency, 519);
             }
             break;
-          case 4:
+          case WipeKind::kToSeams:
             EXPECT_EQ(h.duration, 10);
             if (sound) {
               EXPECT_GE(h.frequency, 10000 / k);
@@ -174,7 +175,7 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
               EXPECT_LE(h.frequency, 10000 / k + 9);
             }
             break;
-          case 5:
+          case WipeKind::kInBlinds:
             EXPECT_GE(h.duration, 3);
             EXPECT_LE(h.duration, 12);
             if (sound) {
@@ -184,6 +185,9 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
               EXPECT_LE(h.frequency, 12009);
             }
             break;
+          case WipeKind::kRandom:
+            ADD_FAILURE() << "not one of the five";
+            break;
         }
         if (sound) {
           expected_events.push_back({h.start, 0});
@@ -191,7 +195,7 @@ TEST(Wipe, PausesAndTonesOfEachKind) {
           expected_events.push_back({h.end, 0});
         }
       }
-      if (kind == 1) {
+      if (kind == WipeKind::kFromCentre) {
         EXPECT_EQ(total, 220);
       }
       // The holds are the whole time the wipe takes, and each tone lasts its pause.
@@ -219,15 +223,15 @@ TEST(Wipe, RandomPausesAndTonesSpreadOverTheirRanges) {
 }
 
 TEST(Wipe, WithoutSoundTheSameCellsArePaintedInTheSameOrder) {
-  for (int16_t kind = 1; kind <= 5; ++kind) {
-    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+  for (WipeKind kind : kWipeEffects) {
+    SCOPED_TRACE(::testing::Message() << "kind " << ::testing::PrintToString(kind));
     WipeRun loud(kind, true);
     WipeRun quiet(kind, false);
     EXPECT_EQ(loud.canvas->paints, quiet.canvas->paints);
     ASSERT_EQ(loud.canvas->holds.size(), quiet.canvas->holds.size());
     for (size_t i = 0; i < loud.canvas->holds.size(); ++i) {
       EXPECT_EQ(loud.canvas->holds[i].paints_before, quiet.canvas->holds[i].paints_before);
-      if (kind == 1 || kind == 4) {
+      if (kind == WipeKind::kFromCentre || kind == WipeKind::kToSeams) {
         EXPECT_EQ(loud.canvas->holds[i].duration, quiet.canvas->holds[i].duration);
       }
     }
@@ -238,10 +242,10 @@ TEST(Wipe, WithoutSoundTheSameCellsArePaintedInTheSameOrder) {
 TEST(Wipe, WithoutSoundOnlyTheDurationsAreDrawn) {
   // Same seed: the silent wipe's durations are the sound wipe's draws
   // without the frequency in front of each.
-  WipeRun quiet(2, false, 9, 11);
+  WipeRun quiet(WipeKind::kAcross, false, 9, 11);
   Random r(11);
   for (const HoldRecord& h : quiet.canvas->holds) EXPECT_EQ(h.duration, 10 + r.Below(30));
-  WipeRun loud(2, true, 9, 11);
+  WipeRun loud(WipeKind::kAcross, true, 9, 11);
   Random s(11);
   for (const HoldRecord& h : loud.canvas->holds) {
     EXPECT_EQ(h.frequency, 500 + s.Below(20));
@@ -253,8 +257,8 @@ TEST(Wipe, WithoutSoundOnlyTheDurationsAreDrawn) {
 // whole pause; shorter steps may share a frame with the next (no display
 // shows them apart), but the screen is never more than a refresh behind.
 TEST(Wipe, EachStepReachesTheScreenBeforeItsPause) {
-  for (int16_t kind = 1; kind <= 5; ++kind) {
-    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+  for (WipeKind kind : kWipeEffects) {
+    SCOPED_TRACE(::testing::Message() << "kind " << ::testing::PrintToString(kind));
     WipeRun run(kind, true);
     const auto& frames = run.rig.backend.Frames();
     const auto& holds = run.canvas->holds;
@@ -284,7 +288,7 @@ TEST(Wipe, EachStepReachesTheScreenBeforeItsPause) {
 }
 
 TEST(WipeFromCentre, OrderOfPaintingAndPauses) {
-  WipeRun run(1, true);
+  WipeRun run(WipeKind::kFromCentre, true);
   const auto& p = run.canvas->paints;
   ASSERT_GE(p.size(), 4u);
   EXPECT_EQ(p[0], Pos(40, 10));
@@ -320,7 +324,7 @@ TEST(WipeFromCentre, OrderOfPaintingAndPauses) {
 }
 
 TEST(WipeAcross, OddRowsFromTheLeftEvenRowsFromTheRight) {
-  WipeRun run(2, true);
+  WipeRun run(WipeKind::kAcross, true);
   std::vector<int> row1, row2;
   for (const Pos& p : run.canvas->paints) {
     if (p.second == 1) row1.push_back(p.first);
@@ -343,7 +347,7 @@ TEST(WipeAcross, OddRowsFromTheLeftEvenRowsFromTheRight) {
 }
 
 TEST(WipeDown, OddColumnsFromTheTopEvenColumnsFromTheBottom) {
-  WipeRun run(3, false);
+  WipeRun run(WipeKind::kDownwards, false);
   std::vector<int> column1, column2;
   for (const Pos& p : run.canvas->paints) {
     if (p.first == 1) column1.push_back(p.second);
@@ -411,7 +415,7 @@ TEST(WipeToSeams, RowsCloseTowardTheirSeams) {
 }
 
 TEST(WipeInBlinds, OneColumnOfEachBlindPerPass) {
-  WipeRun run(5, true);
+  WipeRun run(WipeKind::kInBlinds, true);
   const TextScreen& after_pass1 = run.canvas->holds[7].screen;
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 40; ++column)
@@ -447,15 +451,16 @@ Outcome OutcomeOf(const ScreenRig& rig) {
   return o;
 }
 
-TEST(Wipe, KindZeroChoosesByTheRandomSource) {
-  std::set<int> seen;
+TEST(Wipe, RandomKindChoosesByTheRandomSource) {
+  std::set<WipeKind> seen;
   for (uint64_t seed = 1; seed <= 40 && seen.size() < 5; ++seed) {
-    const auto expected = static_cast<int16_t>(Random(seed).Below(5) + 1);
+    const WipeKind expected = kWipeEffects[static_cast<size_t>(Random(seed).Below(5))];
     seen.insert(expected);
-    SCOPED_TRACE(::testing::Message() << "seed " << seed << " kind " << expected);
+    SCOPED_TRACE(::testing::Message()
+                 << "seed " << seed << " kind " << ::testing::PrintToString(expected));
 
     ScreenRig chosen(seed);
-    Wipe(chosen.con, kFill, 12, 0, true);
+    Wipe(chosen.con, kFill, 12, WipeKind::kRandom, true);
 
     ScreenRig named(seed);
     named.con.RandomBelow(5);  // the draw the dispatcher makes
@@ -467,21 +472,36 @@ TEST(Wipe, KindZeroChoosesByTheRandomSource) {
   EXPECT_EQ(seen.size(), 5u);
 }
 
+// A caller that draws the effect itself (help shows it going and coming)
+// gets the one kRandom would have drawn.
+TEST(Wipe, RandomWipeKindDrawsAsTheDispatcherDoes) {
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    ScreenRig drawn(seed), dispatched(seed);
+    const WipeKind kind = RandomWipeKind(drawn.con);
+    Wipe(drawn.con, kFill, 12, kind, true);
+    Wipe(dispatched.con, kFill, 12, WipeKind::kRandom, true);
+    EXPECT_EQ(kind, kWipeEffects[static_cast<size_t>(Random(seed).Below(5))]) << seed;
+    EXPECT_EQ(OutcomeOf(drawn), OutcomeOf(dispatched)) << seed;
+  }
+}
+
 TEST(Wipe, EffectsRunByNameMatchTheDispatcher) {
   using Effect = void (*)(Console&, std::string_view, int, bool);
   const Effect effects[] = {WipeFromCentre, WipeAcross, WipeDown, WipeToSeams, WipeInBlinds};
-  for (int16_t kind = 1; kind <= 5; ++kind) {
-    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+  for (size_t i = 0; i < kWipeEffects.size(); ++i) {
+    const WipeKind kind = kWipeEffects[i];
+    SCOPED_TRACE(::testing::Message() << "kind " << ::testing::PrintToString(kind));
     ScreenRig by_name(5), by_kind(5);
-    effects[kind - 1](by_name.con, kFill, 3, true);
+    effects[i](by_name.con, kFill, 3, true);
     Wipe(by_kind.con, kFill, 3, kind, true);
     EXPECT_EQ(OutcomeOf(by_name), OutcomeOf(by_kind));
   }
 }
 
 TEST(Wipe, KindOutsideTheRangeDoesNothing) {
-  for (int16_t kind : {int16_t{6}, int16_t{-1}, int16_t{7}, int16_t{255}, int16_t{-32768}}) {
-    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+  for (int16_t value : {int16_t{6}, int16_t{-1}, int16_t{7}, int16_t{255}, int16_t{-32768}}) {
+    const auto kind = static_cast<WipeKind>(value);
+    SCOPED_TRACE(::testing::Message() << "kind " << ::testing::PrintToString(kind));
     ScreenRig rig(9);
     rig.FillScreen(kBefore.ch, kBefore.attr);
     const uint64_t version = rig.con.Screen().Version();
@@ -501,7 +521,7 @@ TEST(Wipe, LongerFillTextRunsOnIntoTheFollowingCells) {
   // column of each blind in the first pass and its left neighbour in the
   // last, so there the neighbour's 'B' wins; elsewhere the cell's own 'A'.
   ScreenRig rig(2);
-  Wipe(rig.con, "AB", 4, 5, false);
+  Wipe(rig.con, "AB", 4, WipeKind::kInBlinds, false);
   const TextScreen& s = rig.con.Screen();
   EXPECT_EQ(s.At(1, 1), (Cell{'A', 4}));
   EXPECT_EQ(s.At(5, 1), (Cell{'A', 4}));

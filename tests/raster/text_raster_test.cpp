@@ -49,11 +49,11 @@ std::optional<PsfFont>* RasterTest::font_ = nullptr;
 
 TEST_F(RasterTest, ColoursAndCellsInBothModes) {
   struct Case {
-    int mode;
+    TextMode mode;
     int cell_width;
   };
-  for (Case c : {Case{3, 8}, Case{1, 16}}) {
-    SCOPED_TRACE(c.mode);
+  for (Case c : {Case{TextMode::k80Columns, 8}, Case{TextMode::k40Columns, 16}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.mode));
     TextScreen s;
     s.SetMode(c.mode);
     s.SetCursorVisible(false);
@@ -81,8 +81,8 @@ TEST_F(RasterTest, ColoursAndCellsInBothModes) {
 
 TEST_F(RasterTest, FortyColumnGlyphsAreTwiceAsWide) {
   TextScreen wide, narrow;
-  wide.SetMode(1);
-  narrow.SetMode(3);
+  wide.SetMode(TextMode::k40Columns);
+  narrow.SetMode(TextMode::k80Columns);
   wide.SetCursorVisible(false);
   narrow.SetCursorVisible(false);
   wide.PutCell(0, Cell{'Z', 0x0F});
@@ -102,7 +102,7 @@ TEST_F(RasterTest, FortyColumnGlyphsAreTwiceAsWide) {
 
 TEST_F(RasterTest, CursorIsAnUnderlineWhenShown) {
   TextScreen s;
-  s.SetMode(3);
+  s.SetMode(TextMode::k80Columns);
   s.SetForeground(14);
   s.SetBackground(1);
   s.MoveCursor(5, 5);
@@ -127,7 +127,7 @@ TEST_F(RasterTest, CursorIsAnUnderlineWhenShown) {
 
 TEST_F(RasterTest, ScaledCellsLandInsideTheTarget) {
   TextScreen s;
-  s.SetMode(1);
+  s.SetMode(TextMode::k40Columns);
   s.SetCursorVisible(false);
   s.PutCell(40 * 25 - 1, Cell{0xDB, 0x0C});
   // A 3x scaled screen centred in a larger target with a border.
@@ -150,7 +150,7 @@ TEST_F(RasterTest, ScaledCellsLandInsideTheTarget) {
 // A glyph at a whole scale is the 1x glyph with each pixel a square, also
 // where the target cuts the cell off (a window smaller than the screen).
 TEST_F(RasterTest, ScaledGlyphsAreTheSameGlyphBlownUp) {
-  for (int mode : {1, 3}) {
+  for (TextMode mode : {TextMode::k40Columns, TextMode::k80Columns}) {
     TextScreen s;
     s.SetMode(mode);
     s.SetCursorVisible(false);
@@ -161,8 +161,8 @@ TEST_F(RasterTest, ScaledGlyphsAreTheSameGlyphBlownUp) {
       int scale, left, top, width, height;
     };
     for (Case c : {Case{2, 0, 0, 64, 64}, Case{3, 5, 2, 90, 60}, Case{2, -9, -5, 20, 20}}) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + " scale " + std::to_string(c.scale) + " left " +
-                   std::to_string(c.left));
+      SCOPED_TRACE("mode " + ::testing::PrintToString(mode) + " scale " + std::to_string(c.scale) +
+                   " left " + std::to_string(c.left));
       std::vector<uint32_t> px(static_cast<size_t>(c.width * c.height), 0xDEAD);
       PixelTarget target{px.data(), c.width, c.width, c.height, {}};
       for (size_t i = 0; i < 16; ++i) target.palette[i] = 0xFF000000 | kPcPalette[i];
@@ -184,7 +184,7 @@ TEST_F(RasterTest, ScaledGlyphsAreTheSameGlyphBlownUp) {
 // (most of a screen) are left out.
 TEST_F(RasterTest, PaintedRunsLeaveOutOnlyBlackCells) {
   TextScreen s;
-  s.SetMode(3);
+  s.SetMode(TextMode::k80Columns);
   s.MoveCursor(40, 20);  // visible, on a blank black cell
   const std::vector<std::pair<int, Cell>> cells = {
       {0, Cell{'A', 0x07}},              // a glyph on black
@@ -224,20 +224,21 @@ TEST_F(RasterTest, PaintedRunsLeaveOutOnlyBlackCells) {
 TEST(DamageTest, RectanglesCoverExactlyTheChangedCells) {
   struct Case {
     const char* name;
-    int mode;
+    TextMode mode;
     std::vector<std::pair<int, int>> changed;  // (column, row)
     std::vector<std::pair<int, int>> cursor;
     size_t runs;
   };
+  using enum TextMode;
   const std::vector<Case> cases = {
-      {"nothing", 1, {}, {}, 0},
-      {"the blinking hint", 1, {{20, 12}}, {}, 1},
-      {"a move: two neighbours", 1, {{20, 12}, {21, 12}}, {}, 1},
-      {"two runs on a row", 3, {{1, 1}, {2, 1}, {5, 1}}, {}, 2},
-      {"the row's ends", 3, {{1, 25}, {80, 25}}, {}, 2},
-      {"the cursor moved", 3, {}, {{3, 4}, {70, 20}}, 2},
-      {"the cursor blinked over a change", 3, {{3, 4}}, {{3, 4}, {3, 4}}, 1},
-      {"a column", 1, {{7, 1}, {7, 2}, {7, 3}}, {}, 3},
+      {"nothing", k40Columns, {}, {}, 0},
+      {"the blinking hint", k40Columns, {{20, 12}}, {}, 1},
+      {"a move: two neighbours", k40Columns, {{20, 12}, {21, 12}}, {}, 1},
+      {"two runs on a row", k80Columns, {{1, 1}, {2, 1}, {5, 1}}, {}, 2},
+      {"the row's ends", k80Columns, {{1, 25}, {80, 25}}, {}, 2},
+      {"the cursor moved", k80Columns, {}, {{3, 4}, {70, 20}}, 2},
+      {"the cursor blinked over a change", k80Columns, {{3, 4}}, {{3, 4}, {3, 4}}, 1},
+      {"a column", k40Columns, {{7, 1}, {7, 2}, {7, 3}}, {}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,7 +301,7 @@ TEST(ShownScreenTest, TheCursorsCellsAsDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextScreen before;
-    before.SetMode(3);
+    before.SetMode(TextMode::k80Columns);
     TextScreen after = before;
     before.MoveCursor(c.from.first, c.from.second);
     before.SetCursorVisible(c.visible_before);
@@ -315,11 +316,11 @@ TEST(ShownScreenTest, TheCursorsCellsAsDrawn) {
               (c.visible_before && c.on_before) != (c.visible_after && c.on_after));
   }
   TextScreen forty;
-  forty.SetMode(1);
+  forty.SetMode(TextMode::k40Columns);
   ShownScreen shown;
   shown.Drawn(forty, true);
   TextScreen eighty;
-  eighty.SetMode(3);
+  eighty.SetMode(TextMode::k80Columns);
   EXPECT_TRUE(shown.NeedsWholeFrame(eighty));  // a mode switch redraws it all
 }
 

@@ -179,7 +179,7 @@ void PushMouse(Uint32 type, Uint8 button, int x, int y) {
 
 TEST_F(WindowBackendTest, LeftPressesAreClicksOnTheCellUnderThePointerAndNeverKeys) {
   TextScreen screen;
-  screen.SetMode(1);  // 40 columns: cells 16 pixels wide
+  screen.SetMode(TextMode::k40Columns);  // 40 columns: cells 16 pixels wide
   window_->Present(screen);
   SDL_Window* window = OnlyWindow();
   ASSERT_NE(window, nullptr);

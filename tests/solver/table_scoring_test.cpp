@@ -33,18 +33,18 @@ struct Game : testing::Harness {
   explicit Game(uint64_t seed) : Harness({}, seed) {
     backend.SetLinger(std::numeric_limits<Millis>::max() / 4);
     con.SeedRandom();
-    con.SetTextMode(1);
-    g.replay_delay = 0;
+    con.SetTextMode(TextMode::k40Columns);
+    g.settings.replay_delay = 0;
   }
   // A round as the game sets it up: the goal (usual or random), then the
   // play board scrambled by N^4 moves.
   void SetUp(int16_t n, char pattern) {
-    g.size = n;
-    g.layout = ComputeBoardOrigin(g.size);
-    g.goal = MakeGoal(g.con, g.size, pattern);
-    ResetBoard(g.play, g.size);
-    g.last_direction =
-        ScrambleBoard(g.con, g.layout, g.play, static_cast<int32_t>(n) * n * n * n, false);
+    g.round.size = n;
+    g.round.layout = ComputeBoardOrigin(g.round.size);
+    g.round.goal = MakeGoal(g.con, g.round.size, pattern);
+    ResetBoard(g.round.play, g.round.size);
+    g.round.last_direction = ScrambleBoard(g.con, g.round.layout, g.round.play,
+                                           static_cast<int32_t>(n) * n * n * n, false);
   }
 };
 
@@ -55,13 +55,13 @@ TEST(TableScoringTest, ScoresAndDistancesEqualThoseOfTheMovedCopyOnEverySize) {
     for (char pattern : {'U', 'R'}) {
       game.SetUp(n, pattern);
       SearchTables tables;
-      BuildSearchTables(g.goal, tables);
-      BoardState board = g.play;
+      BuildSearchTables(g.round.goal, tables);
+      BoardState board = g.round.play;
       for (int walk = 0; walk < 300; ++walk) {
         // From near the goal to far from it, and the blank everywhere.
-        if (walk == 0) board = g.goal;
-        ScrambleBoard(g.con, g.layout, board, 1 + walk % 9, false);
-        const int16_t distance = ManhattanDistance(board, g.goal);
+        if (walk == 0) board = g.round.goal;
+        ScrambleBoard(g.con, g.round.layout, board, 1 + walk % 9, false);
+        const int16_t distance = ManhattanDistance(board, g.round.goal);
         ASSERT_EQ(TableDistance(tables, board), distance) << "n " << n << " walk " << walk;
         for (Direction forbidden = kNoDirection; forbidden <= kLeft; ++forbidden) {
           for (int row : {1, 2}) {
@@ -69,7 +69,7 @@ TEST(TableScoringTest, ScoresAndDistancesEqualThoseOfTheMovedCopyOnEverySize) {
             ScoreTable fast;
             plain.fill(77);
             fast.fill(77);
-            ScoreMoves(plain, row, board, g.goal, forbidden);
+            ScoreMoves(plain, row, board, g.round.goal, forbidden);
             ScoreMovesFast(tables, fast, row, board, forbidden, distance);
             ASSERT_EQ(fast, plain) << "n " << n << " goal " << pattern << " walk " << walk
                                    << " forbidden " << forbidden << " row " << row;
@@ -102,7 +102,8 @@ plain::Tiles TilesOf(const BoardState& board) {
 // really goes round, the same commits in every round.
 void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Outcome& out) {
   GameState& g = game.g;
-  plain::TwoBranchModel model(g.size, TilesOf(g.play), TilesOf(g.goal), g.last_direction);
+  plain::TwoBranchModel model(g.round.size, TilesOf(g.round.play), TilesOf(g.round.goal),
+                              g.round.last_direction);
   ComputerSearch fast;
   BeginComputerPlay(g, fast);
   for (int64_t step = 1; step <= max_steps; ++step) {
@@ -115,11 +116,11 @@ void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Out
     const bool running = model.Step();
     out.steps = step;
     EXPECT_EQ(fast.stop_requested, !running);
-    EXPECT_EQ(TilesOf(g.play), model.real()) << "real boards differ";
+    EXPECT_EQ(TilesOf(g.round.play), model.real()) << "real boards differ";
     if (!running) {
       out.stopped = true;
-      EXPECT_TRUE(g.queue_1.IsEmpty());
-      EXPECT_TRUE(g.queue_2.IsEmpty());
+      EXPECT_TRUE(g.computer.queue_1.IsEmpty());
+      EXPECT_TRUE(g.computer.queue_2.IsEmpty());
       break;
     }
     EXPECT_EQ(fast.last_pick_1, model.pick_1());
@@ -130,21 +131,21 @@ void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Out
     EXPECT_EQ(TilesOf(fast.branch_2.board), model.two().cells);
     EXPECT_EQ(fast.branch_1.forbidden_direction, model.one().forbidden);
     EXPECT_EQ(fast.branch_2.forbidden_direction, model.two().forbidden);
-    EXPECT_EQ(fast.branch_1.distance, ManhattanDistance(fast.branch_1.board, g.goal));
-    EXPECT_EQ(fast.branch_2.distance, ManhattanDistance(fast.branch_2.board, g.goal));
-    EXPECT_EQ(g.last_direction, model.pick_2());  // the latest move on any board
+    EXPECT_EQ(fast.branch_1.distance, ManhattanDistance(fast.branch_1.board, g.round.goal));
+    EXPECT_EQ(fast.branch_2.distance, ManhattanDistance(fast.branch_2.board, g.round.goal));
+    EXPECT_EQ(g.round.last_direction, model.pick_2());  // the latest move on any board
     EXPECT_EQ(fast.branch_1.queued, static_cast<int64_t>(model.one().queue.size()));
     EXPECT_EQ(fast.branch_2.queued, static_cast<int64_t>(model.two().queue.size()));
     // Queues only ever grow at the back or empty at once, so equal lengths
     // and equal newest items each step keep them equal; the whole contents
     // are compared now and then all the same.
-    ASSERT_FALSE(g.queue_1.IsEmpty());
-    ASSERT_FALSE(g.queue_2.IsEmpty());
-    EXPECT_EQ(g.queue_1.Tail()->value, model.one().queue.back());
-    EXPECT_EQ(g.queue_2.Tail()->value, model.two().queue.back());
+    ASSERT_FALSE(g.computer.queue_1.IsEmpty());
+    ASSERT_FALSE(g.computer.queue_2.IsEmpty());
+    EXPECT_EQ(g.computer.queue_1.Tail()->value, model.one().queue.back());
+    EXPECT_EQ(g.computer.queue_2.Tail()->value, model.two().queue.back());
     if (step % 64 == 0 || model.commit() != 0) {
-      EXPECT_EQ(Items(g.queue_1), model.one().queue);
-      EXPECT_EQ(Items(g.queue_2), model.two().queue);
+      EXPECT_EQ(Items(g.computer.queue_1), model.one().queue);
+      EXPECT_EQ(Items(g.computer.queue_2), model.two().queue);
     }
     if (::testing::Test::HasFailure()) break;
   }
@@ -156,7 +157,7 @@ void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Out
     EXPECT_EQ(TilesOf(fast.branch_2.board), model.two().cells);
     const plain::TwoBranchModel::Branch at_1 = model.one();
     const plain::TwoBranchModel::Branch at_2 = model.two();
-    const size_t queued_1 = Items(g.queue_1).size();
+    const size_t queued_1 = Items(g.computer.queue_1).size();
     const plain::Tiles real = model.real();
     // Every round of the cycle makes the same commits as the first; the
     // whole state comes back after each round and at no other step.
@@ -180,7 +181,7 @@ void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Out
     const int64_t steps = fast.steps;
     for (int k = 0; k < 100; ++k) ComputerPlayStep(g, fast);
     EXPECT_EQ(fast.steps, steps);
-    EXPECT_EQ(Items(g.queue_1).size(), queued_1);
+    EXPECT_EQ(Items(g.computer.queue_1).size(), queued_1);
     EXPECT_EQ(TilesOf(fast.branch_1.board), at_1.cells);
   }
   EndSearch(fast);
@@ -188,10 +189,10 @@ void CompareSearches(Game& game, int64_t max_steps, const std::string& what, Out
 
 void SetBoard(GameState& g, const std::vector<int16_t>& cells) {
   for (size_t c = 1; c <= cells.size(); ++c) {
-    g.play.cells[c] = cells[c - 1];
-    g.play.where[static_cast<size_t>(cells[c - 1])] = static_cast<int16_t>(c);
+    g.round.play.cells[c] = cells[c - 1];
+    g.round.play.where[static_cast<size_t>(cells[c - 1])] = static_cast<int16_t>(c);
   }
-  g.play.blank = g.play.where[cells.size()];
+  g.round.play.blank = g.round.play.where[cells.size()];
 }
 
 TEST(TableScoringTest, TheSearchMakesTheSameStepsAsThePlainModelOnEverySize) {
@@ -199,7 +200,7 @@ TEST(TableScoringTest, TheSearchMakesTheSameStepsAsThePlainModelOnEverySize) {
     Game game(1);
     game.SetUp(4, 'U');
     SetBoard(game.g, kCyclingBoard);
-    game.g.last_direction = kCyclingLastMove;
+    game.g.round.last_direction = kCyclingLastMove;
     Outcome o;
     CompareSearches(game, 3000, "cycling 4 x 4", o);
     ASSERT_TRUE(o.cycle);

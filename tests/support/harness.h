@@ -26,8 +26,8 @@ struct ScriptedConsole {
       : con(backend, ConsoleOptions{std::move(args), seed}) {}
 
   // As a screen under test begins: the random source seeded, the text mode
-  // set (1 = 40 columns, 3 = 80), every frame kept.
-  ScriptedConsole& Start(int mode) {
+  // set, every frame kept.
+  ScriptedConsole& Start(TextMode mode) {
     con.SeedRandom();
     con.SetTextMode(mode);
     backend.RecordFrames(true);
@@ -52,7 +52,10 @@ struct ScriptedConsole {
 
 // A screen of `mode` started with `seed`, for the drawing tests.
 struct ScreenRig : ScriptedConsole {
-  explicit ScreenRig(uint64_t seed = 1, int mode = 1) : ScriptedConsole({}, seed) { Start(mode); }
+  explicit ScreenRig(uint64_t seed = 1, TextMode mode = TextMode::k40Columns)
+      : ScriptedConsole({}, seed) {
+    Start(mode);
+  }
 };
 
 // A game state on the scripted console, for the game's tests.
@@ -75,7 +78,7 @@ struct Harness : ScriptedConsole {
   // Prepares the state as start-up would, without running the start screen.
   void Init() {
     InitGame(g);
-    ReadCommandLine(g);
+    ReadCommandLine(con, g.settings);
   }
 
   // A round of size n set up and drawn as the game does it.

@@ -15,10 +15,10 @@ namespace zq::testing {
 namespace {
 
 std::string CheckBoard(const GameState& g) {
-  const int n = g.size;
+  const int n = g.round.size;
   if (n < 3 || n > 10) return "size out of range";
   const int area = n * n;
-  const BoardState& b = g.play;
+  const BoardState& b = g.round.play;
   std::array<bool, 101> seen{};
   for (int c = 1; c <= area; ++c) {
     const int t = b.cells[static_cast<size_t>(c)];
@@ -29,7 +29,8 @@ std::string CheckBoard(const GameState& g) {
   if (b.blank != b.where[static_cast<size_t>(area)] ||
       b.cells[static_cast<size_t>(b.blank)] != area)
     return "blank inconsistent";
-  if (!g.queue_1.IsEmpty() || !g.queue_2.IsEmpty()) return "a queue is not empty after a command";
+  if (!g.computer.queue_1.IsEmpty() || !g.computer.queue_2.IsEmpty())
+    return "a queue is not empty after a command";
   return "";
 }
 
@@ -81,7 +82,7 @@ MonkeyReport RunMonkey(long keys, uint64_t seed) {
         practice ? std::vector<std::string>{"nosound", "practice"} : std::vector<std::string>{},
         seed + static_cast<uint64_t>(report.games));
     h.backend.SetLinger(30'000);
-    h.g.pattern_cache = tables;
+    h.g.computer.pattern_cache = tables;
     // A script long enough for a game; what it does not use is dropped.
     const long chunk = std::min<long>(keys - report.keys, 20'000);
     Millis at = 0;
@@ -95,16 +96,16 @@ MonkeyReport RunMonkey(long keys, uint64_t seed) {
     int16_t last_solved = 0;
     h.g.after_command = [&](const GameState& g) {
       ++report.commands;
-      if (g.computer_played) ++report.computer_plays;
-      if (g.computer_played && IsSolved(g.play, g.goal)) ++report.computer_solves;
-      if (g.last_solved_level != last_solved) {
-        last_solved = g.last_solved_level;
+      if (g.round.computer_played) ++report.computer_plays;
+      if (g.round.computer_played && IsSolved(g.round.play, g.round.goal)) ++report.computer_solves;
+      if (g.progress.last_solved_level != last_solved) {
+        last_solved = g.progress.last_solved_level;
         ++report.solved_rounds;
       }
-      if (g.size != last_size) {
-        last_size = g.size;
+      if (g.round.size != last_size) {
+        last_size = g.round.size;
         ++report.rounds;
-        report.max_level_played = std::max(report.max_level_played, g.size - 2);
+        report.max_level_played = std::max(report.max_level_played, g.round.size - 2);
       }
       if (!report.first_failure.empty()) return;
       const std::string problem = CheckBoard(g);
@@ -112,10 +113,10 @@ MonkeyReport RunMonkey(long keys, uint64_t seed) {
       // solved and celebrated too.
       if (problem.empty() && maker.r.Below(150) == 0) {
         auto& state = const_cast<GameState&>(g);
-        state.play = state.goal;
+        state.round.play = state.round.goal;
         for (Direction d = kUp; d <= kLeft; ++d)
-          if (IsLegalMove(state.play, d)) {
-            MovePlayBoard(state, d);
+          if (IsLegalMove(state.round.play, d)) {
+            MovePlayBoard(state.con, state.round, d);
             break;
           }
       }
@@ -128,7 +129,7 @@ MonkeyReport RunMonkey(long keys, uint64_t seed) {
     const std::optional<int> code = h.Run();
     if (code && *code != 0) report.first_failure = "exit code " + std::to_string(*code);
     report.keys += chunk - static_cast<long>(h.backend.KeysLeft());
-    if (h.g.last_solved_level != last_solved) ++report.solved_rounds;
+    if (h.g.progress.last_solved_level != last_solved) ++report.solved_rounds;
     ++report.games;
   }
   return report;

@@ -143,12 +143,12 @@ void Put(TextScreen& s, int column, int row, const std::string& text, int fg, in
 
 // A 40-column screen, the cursor hidden as the playfield has it.
 void Wide(TextScreen& s) {
-  s.SetMode(1);
+  s.SetMode(TextMode::k40Columns);
   s.SetCursorVisible(false);
 }
 // An 80-column one.
 void Narrow(TextScreen& s) {
-  s.SetMode(3);
+  s.SetMode(TextMode::k80Columns);
   s.SetCursorVisible(false);
 }
 
@@ -417,12 +417,15 @@ TEST(CursesScreen, TheScreenAsCursesHoldsItAndWritesIt) {
 
 TEST(CursesScreen, TheCursorStandsOnItsCellInEitherWidth) {
   struct CursorCase {
-    int mode, column, row;
+    TextMode mode;
+    int column, row;
     int y, x;  // where curses leaves its cursor
   };
   for (const CursorCase& c :
-       {CursorCase{3, 7, 3, 2, 6}, CursorCase{1, 5, 3, 2, 8}, CursorCase{1, 40, 25, 24, 78}}) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.column << "," << c.row);
+       {CursorCase{TextMode::k80Columns, 7, 3, 2, 6}, CursorCase{TextMode::k40Columns, 5, 3, 2, 8},
+        CursorCase{TextMode::k40Columns, 40, 25, 24, 78}}) {
+    SCOPED_TRACE(::testing::Message() << (c.mode == TextMode::k40Columns ? 40 : 80)
+                                      << " columns, at " << c.column << "," << c.row);
     CursesTerminal terminal("xterm-256color", true, 25, 80);
     ASSERT_TRUE(terminal.Ready());
     CursesScreen screen(true, 256, ColourMode::kPalette16);

@@ -40,8 +40,14 @@ TEST(FixedColours, TheCubeAndTheGreyRampAsXtermHasThem) {
   EXPECT_NEAR(ContrastRatio(kVgaPalette[14], kVgaPalette[1]), 12.46, 0.01);
 }
 
+// The table the programs use is the search's result, not a copy that
+// drifted from it.
+TEST(FixedColours, TheKeptTableIsWhatTheSearchFinds) {
+  EXPECT_EQ(kFixedColoursForPc, SearchFixedColoursForPc());
+}
+
 TEST(FixedColours, EachPcColourIsAFixedColourNearestItsOwnVgaColour) {
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   std::set<uint8_t> distinct(fixed.begin(), fixed.end());
   EXPECT_EQ(distinct.size(), 16u);
   for (size_t pc = 0; pc < 16; ++pc) {
@@ -88,16 +94,16 @@ std::map<std::pair<int, int>, int> PairsTheGameShows() {
   // At each round's first command the board is put one move from its goal.
   int16_t last_size = 0;
   h.g.after_command = [&](const GameState& gs) {
-    if (gs.size == last_size || gs.size == 10) return;
-    last_size = gs.size;
+    if (gs.round.size == last_size || gs.round.size == 10) return;
+    last_size = gs.round.size;
     auto& state = const_cast<GameState&>(gs);
-    state.play = state.goal;
-    ApplyMove(state.play, kRight);
-    DrawNumbers(state.con, state.layout, state.play, 14);
+    state.round.play = state.round.goal;
+    ApplyMove(state.round.play, kRight);
+    DrawNumbers(state.con, state.round.layout, state.round.play, 14);
   };
   const std::optional<int> code = h.Run();
   EXPECT_EQ(code, std::optional<int>(0)) << "the games did not end";
-  EXPECT_EQ(h.g.last_solved_level, 7);
+  EXPECT_EQ(h.g.progress.last_solved_level, 7);
   std::map<std::pair<int, int>, int> pairs;
   auto note = [&pairs](int p, int q) {
     if (p != q) ++pairs[{std::min(p, q), std::max(p, q)}];
@@ -122,7 +128,7 @@ std::map<std::pair<int, int>, int> PairsTheGameShows() {
 }
 
 TEST(FixedColours, EveryPairTheGameShowsKeepsTheVgasContrastWithinTenPercent) {
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   const auto pairs = PairsTheGameShows();
   // The games ran: every colour on black and on blue (hints, fields,
   // frames, numbers, texts).

@@ -34,7 +34,7 @@ TerminalCaps Xterm8() {
 TerminalCaps Fixed256() {
   TerminalCaps caps = TerminalCaps::Xterm16();
   caps.mode = ColourMode::kFixed256;
-  const std::array<uint8_t, 16> fixed = FixedColoursForPc();
+  const std::array<uint8_t, 16> fixed = kFixedColoursForPc;
   for (size_t pc = 0; pc < 16; ++pc) {
     caps.fg[pc] = "38;5;" + std::to_string(fixed[pc]);
     caps.bg[pc] = "48;5;" + std::to_string(fixed[pc]);
@@ -66,14 +66,14 @@ void Put(TextScreen& s, int column, int row, const std::string& text, int fg, in
 // The 40-column playfield's look: a hint "42" in light red on blue, the
 // cursor hidden as the playfield has it.
 void Playfield(TextScreen& s) {
-  s.SetMode(1);
+  s.SetMode(TextMode::k40Columns);
   s.SetCursorVisible(false);
   Put(s, 20, 10, "42", 12, 1);
 }
 
 // Text on the 80-column screen, the cursor hidden.
 void Text80(TextScreen& s) {
-  s.SetMode(3);
+  s.SetMode(TextMode::k80Columns);
   s.SetCursorVisible(false);
   Put(s, 10, 5, "Level", 15, 0);
 }

@@ -63,7 +63,7 @@ class CanvasFrameTest : public testing::Test {
     return f.Pixels()[static_cast<size_t>(y * kRasterWidth + x)];
   }
 
-  static TextScreen Screen(int mode) {
+  static TextScreen Screen(TextMode mode) {
     TextScreen s;
     s.SetMode(mode);
     s.SetCursorVisible(false);
@@ -95,7 +95,7 @@ TEST_F(CanvasFrameTest, TheBuiltInFontIsTheConsoleFont) {
 
 TEST_F(CanvasFrameTest, FirstUpdateDrawsAllThenNothingUntilAChange) {
   CanvasFrame frame(*atlas_);
-  TextScreen s = Screen(3);
+  TextScreen s = Screen(TextMode::k80Columns);
   EXPECT_EQ(frame.Update(s, true), (PixelRect{0, 0, 640, 400}));
   EXPECT_EQ(frame.Update(s, true), std::nullopt);
 }
@@ -104,7 +104,7 @@ TEST_F(CanvasFrameTest, FirstUpdateDrawsAllThenNothingUntilAChange) {
 // a changed cell is all that is sent.
 TEST_F(CanvasFrameTest, FortyColumnCellsAreTwiceAsWide) {
   CanvasFrame frame(*atlas_);
-  TextScreen s = Screen(1);
+  TextScreen s = Screen(TextMode::k40Columns);
   frame.Update(s, true);
   const uint8_t ch = '7';
   s.PutCell((12 - 1) * 40 + (20 - 1), Cell{ch, static_cast<uint8_t>(14 + 16 * 1)});  // (20, 12)
@@ -122,7 +122,7 @@ TEST_F(CanvasFrameTest, FortyColumnCellsAreTwiceAsWide) {
 
 TEST_F(CanvasFrameTest, EightyColumnCellsAndTheBoundsOfSeveralChanges) {
   CanvasFrame frame(*atlas_);
-  TextScreen s = Screen(3);
+  TextScreen s = Screen(TextMode::k80Columns);
   frame.Update(s, true);
   s.PutCell((2 - 1) * 80 + (3 - 1), Cell{0xDB, 0x06});   // (3, 2) brown block
   s.PutCell((5 - 1) * 80 + (70 - 1), Cell{0xCD, 0x09});  // (70, 5)
@@ -134,9 +134,9 @@ TEST_F(CanvasFrameTest, EightyColumnCellsAndTheBoundsOfSeveralChanges) {
 
 TEST_F(CanvasFrameTest, AModeSwitchRedrawsEverything) {
   CanvasFrame frame(*atlas_);
-  TextScreen s = Screen(3);
+  TextScreen s = Screen(TextMode::k80Columns);
   frame.Update(s, true);
-  s = Screen(1);
+  s = Screen(TextMode::k40Columns);
   EXPECT_EQ(frame.Update(s, true), (PixelRect{0, 0, 640, 400}));
 }
 
@@ -145,7 +145,7 @@ TEST_F(CanvasFrameTest, AModeSwitchRedrawsEverything) {
 TEST_F(CanvasFrameTest, TheCursorAndItsBlink) {
   CanvasFrame frame(*atlas_);
   TextScreen s;
-  s.SetMode(3);
+  s.SetMode(TextMode::k80Columns);
   s.MoveCursor(5, 3);
   frame.Update(s, true);
   const auto palette = CanvasPalette();

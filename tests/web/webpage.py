@@ -183,6 +183,8 @@ class Page:
         self.glyphs = load_glyphs()
         self.server = None
         self.driver = None
+        # Every request the server answered: {"path", "status", "bytes"}.
+        self.requests = []
 
     def __enter__(self):
         self.start()
@@ -192,7 +194,7 @@ class Page:
         self.stop()
 
     def start(self, extra_flags=()):
-        handler = functools.partial(_QuietHandler, directory=self.folder)
+        handler = functools.partial(_QuietHandler, directory=self.folder, requests=self.requests)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         # Chromium leaves folders behind in TMPDIR: keep them in the build.
@@ -328,9 +330,26 @@ def tones(log):
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the page's types, prints nothing, and logs each answer (its
+    path, status and body's bytes) into the list `requests` when given."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript",
                              ".webmanifest": "application/manifest+json"})
+
+    def __init__(self, *args, requests=None, **kwargs):
+        self.requests = requests
+        self.entry = None
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code="-", size="-"):
+        if self.requests is not None:
+            self.entry = {"path": self.path, "status": int(code), "bytes": 0}
+            self.requests.append(self.entry)
+
+    def send_header(self, keyword, value):
+        if self.entry is not None and keyword.lower() == "content-length":
+            self.entry["bytes"] = int(value)
+        super().send_header(keyword, value)
 
     def log_message(self, *args):
         pass

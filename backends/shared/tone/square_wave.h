@@ -65,9 +65,6 @@ class SquareWave {
   int64_t FramesRendered() const { return position_; }
   // Nothing sounds and nothing waits to be played.
   bool Idle() const { return frequency_ == 0 && gain_ == 0 && pending_.empty(); }
-  // How much later than the latency events are heard, after events that
-  // came before the first buffer (0 once a silence has let it catch up).
-  int64_t HoldFrames() const { return hold_; }
   // Frames still to render before an event stamped `at` is played
   // (negative once it has been).
   int64_t FramesUntil(Millis at) const { return FrameOf(at) - position_; }
@@ -83,7 +80,6 @@ class SquareWave {
     onset_.reset();
     return onset;
   }
-  const Params& GetParams() const { return params_; }
 
  private:
   int64_t FrameOf(Millis at) const;
