@@ -69,11 +69,13 @@ TEST(SpeakerTest, NothingIsOpenedUntilATone) {
   speaker->Event(0, SteadyNow());
   speaker->Event(0, SteadyNow() + 5);
   EXPECT_EQ(speaker->Description(), "closed");
-  const Millis t = SteadyNow();
-  speaker->Event(440, t);
-  speaker->Event(0, t + 5);
+  // The tone sounds until the speaker has been read: a device that opened
+  // and played a short one closes again after a second of silence, which a
+  // busy machine may let pass before this thread looks.
+  speaker->Event(440, SteadyNow());
   EXPECT_TRUE(StartsWith(DescriptionOnceOpen(*speaker), "dummy 48000 Hz s16"))
       << speaker->Description();
+  speaker->Event(0, SteadyNow());
 }
 
 TEST(SpeakerTest, AToneWithoutADeviceLeavesTheSpeakerSilent) {
@@ -94,9 +96,9 @@ TEST(SpeakerTest, SignalsStayWithTheGamesThread) {
   const std::vector<unsigned long long> others_before = OtherThreadsBlocked();
   {
     auto speaker = MakeSpeaker();
-    const Millis t = SteadyNow();
-    speaker->Event(440, t);
-    speaker->Event(0, t + 5);
+    // Sounding while the threads are looked at: after a short tone the
+    // device, and SDL's thread with it, would go after a second of silence.
+    speaker->Event(440, SteadyNow());
     ASSERT_TRUE(StartsWith(DescriptionOnceOpen(*speaker), "dummy")) << speaker->Description();
     // The speaker's thread and SDL's audio thread take none of the
     // signals the game handles.
@@ -109,6 +111,7 @@ TEST(SpeakerTest, SignalsStayWithTheGamesThread) {
       if ((mask & wanted) == wanted) ++blocking;
     }
     EXPECT_GE(blocking, 2);
+    speaker->Event(0, SteadyNow());
   }
   pthread_sigmask(SIG_BLOCK, nullptr, &after);
   for (int signo = 1; signo < NSIG; ++signo)

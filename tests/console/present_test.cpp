@@ -91,10 +91,7 @@ TEST(CoalescedPresents, ComputerPlayAtFullSpeedShowsEveryFrameAPlayerSees) {
     h.g.round.play = played;
     for (int16_t cell = 1; cell <= h.g.round.size * h.g.round.size; ++cell) {
       const int16_t tile = played.cells[static_cast<size_t>(cell)];
-      const int column = ScreenColumn(h.g.round.layout, cell);
-      const int row = ScreenRow(h.g.round.layout, cell);
-      const std::string shown =
-          after->screen.RowText(row).substr(static_cast<size_t>(column - 1), 2);
+      const std::string shown = testing::ShownAt(after->screen, h.g.round.layout, cell);
       const std::string want = tile == h.g.round.size * h.g.round.size
                                    ? "\xDB\xDB"  // the blank cell, filled in
                                    : (tile < 10 ? " " : "") + std::to_string(tile);

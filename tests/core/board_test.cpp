@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/boards.h"
+
 namespace zq {
 namespace {
 
@@ -15,11 +17,7 @@ class BoardTest : public ::testing::Test {
     n = size;
     ResetBoard(goal, n);
   }
-  BoardState Usual() const {
-    BoardState b;
-    ResetBoard(b, n);
-    return b;
-  }
+  BoardState Usual() const { return testing::UsualBoard(n); }
   // Blank moved to a cell by legal moves: walk it up and left.
   BoardState BlankAt(int16_t row, int16_t column) const {
     BoardState b = Usual();

@@ -5,7 +5,9 @@
 # metadata valid, each file where the policy puts it and owned by root, no
 # build folder inside any file, the dependencies the programs need and no
 # more. As root, also installed with apt, started in tmux and quit, and
-# purged without a file left behind. Skipped (77) without dpkg-buildpackage.
+# purged without a file left behind. Skipped (77) without the Debian tools;
+# the checks that ran stand, and the script still ends in 77, when it is
+# not root or the packages are installed already.
 #   usage: deb_package.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.bash" "$1"
 SOURCE_DIR=$(cd "${2:?usage: deb_package.sh BUILD_DIR SOURCE_DIR}" && pwd)
@@ -15,8 +17,8 @@ for tool in dpkg-buildpackage dh lintian desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]} > 0)); then
-  echo "SKIPPED: missing ${missing[*]} (scripts/install-deps.sh --test installs them)"
-  exit 77
+  skip "missing ${missing[*]} (scripts/install-deps.sh --test installs them)"
+  finish
 fi
 
 CASE="two builds"
@@ -126,15 +128,15 @@ check "zanquilo-window links SDL" grep -qF "libsdl2-2.0-0" <<<"$depends"
 
 CASE="apt"
 if [[ $(id -u) -ne 0 ]]; then
-  echo "SKIPPED: installing with apt and purging need root"
-  exit $((failures > 0))
+  skip "installing with apt and purging need root"
+  finish
 fi
 # One installation on this machine at a time, whoever's test it is.
 exec 9>/run/lock/zanquilo-package-test.lock
 flock -w 600 9 || fail "another installation test held the lock for 10 minutes"
 if dpkg-query -W -f='${db:Status-Status}\n' zanquilo zanquilo-window 2>/dev/null | grep -qx installed; then
-  echo "SKIPPED: zanquilo is installed on this machine already; the test does not touch it"
-  exit $((failures > 0))
+  skip "zanquilo is installed on this machine already; the test does not touch it"
+  finish
 fi
 apt=(apt-get -o DPkg::Lock::Timeout=600 -y --no-install-recommends)
 listing() { { find /usr /etc /opt /var/games -xdev 2>/dev/null || true; } | sort; }
@@ -165,4 +167,4 @@ done)
 check "the purge leaves no new file behind${new:+: $new}" test -z "$new"
 check "dpkg knows neither package any more" \
   test -z "$(dpkg-query -W -f='${db:Status-Status}\n' zanquilo zanquilo-window 2>/dev/null | grep -v not-installed)"
-exit $((failures > 0))
+finish

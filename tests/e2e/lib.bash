@@ -2,8 +2,8 @@
 # taken for a test itself). Source it with the build directory as $1:
 #   source "$(dirname "$0")/lib.bash" "$1"
 #
-#   common   fail, check, poll, near, end_at_exit, at_exit, CASE; a work
-#            folder removed at exit
+#   common   fail, check, skip, finish, poll, near, end_at_exit, at_exit,
+#            CASE; a work folder removed at exit
 #   tmux     start_pane, pane, keys, pane_info, wait_for, wait_pane,
 #            wait_code, pane_pid, pane_program_pid, mouse_flags,
 #            check_terminal_restored, read_line, expect_cell, expect_text
@@ -70,6 +70,26 @@ check() {
   local what=$1
   shift
   if "$@"; then echo "ok: $what"; else echo "FAIL [$CASE]: $what"; failures=$((failures + 1)); fi
+}
+
+# skip REASON: a check this machine cannot run; counts in $skipped, so that
+# finish reports the script as skipped (77, ctest's SKIP_RETURN_CODE), not
+# as passed.
+skipped=0
+skip() {
+  echo "SKIPPED [$CASE]: $*"
+  skipped=$((skipped + 1))
+}
+
+# finish: the script's end. 1 after any failed check, 77 when everything
+# that ran passed but a check was skipped, else 0.
+finish() {
+  if ((failures > 0)); then exit 1; fi
+  if ((skipped > 0)); then
+    echo "$skipped check(s) skipped: the script did not run them all"
+    exit 77
+  fi
+  exit 0
 }
 
 # poll CONDITION [SECONDS]: retries the shell condition until it holds, for

@@ -36,7 +36,13 @@ read -r _ start2 len2 _ <<<"${tones[1]}"
 read -r _ _ len3 _ <<<"${tones[2]}"
 check "first tone lasts 300 ms ($len1)" near "$len1" 300 3
 check "second tone lasts 300 ms ($len2)" near "$len2" 300 3
-check "the 5 ms tone lasts 5 ms to a frame ($len3)" near "$len3" 5 0.021
+# The speaker's clock follows the device's only between tones, unless the
+# device drifts far from the console's clock (its buffers late on a busy
+# machine): then by up to 2 frames at each buffer a tone spans. A 5 ms tone
+# spans one buffer's start at most: a frame of rounding and those 2.
+buffer_frames=$(awk '{ print $(NF - 1) }' <<<"$format")
+short_tone=$(awk -v b="$buffer_frames" 'BEGIN { n = int((240 + b - 1) / b); print (1 + 2 * n) / 48 }')
+check "the 5 ms tone lasts 5 ms to $short_tone ms ($len3)" near "$len3" 5 "$short_tone"
 
 # sox's rough frequency, on the fundamental (a square wave's harmonics would
 # mislead it), in the middle of each part.
@@ -63,7 +69,8 @@ check "the device is closed in a long silence ($state)" test "$state" = closed
 cat "$WORK/again.txt"
 check "the file holds the tone after the silence" test "$(wc -l <"$WORK/again.txt")" -eq 1
 read -r _ start4 len4 _ <"$WORK/again.txt"
-check "the first tone after the silence lasts 5 ms to a frame ($len4 ms, 240 frames = 5.00)" near "${len4:-0}" 5 0.021
+check "the first tone after the silence lasts 5 ms to $short_tone ms ($len4 ms, 240 frames = 5.00)" \
+  near "${len4:-0}" 5 "$short_tone"
 check "and it starts within 40 ms of the device opening again ($start4 ms)" near "${start4:-99}" 0 40
 
 # No audio device at all: still a speaker, silently, and nothing on stderr.

@@ -35,13 +35,20 @@ check "the game ends with code 0 (got $game_status)" test "$game_status" = 0
 "$probe" analyze "$WORK/audio.raw" 48000 >"$WORK/tones.txt"
 cat "$WORK/tones.txt"
 mapfile -t tones <"$WORK/tones.txt"
-check "the wipe's sound and two or three clicks" test "${#tones[@]}" -ge 3 -a "${#tones[@]}" -le 4
+check "the wipe's sound and at least one tone of clicks" test "${#tones[@]}" -ge 2
 sox -t raw -r 48000 -e signed -b 16 -c 1 -L "$WORK/audio.raw" "$WORK/audio.wav"
+# A move whose key waited while the click before it sounded (a busy
+# machine's game reads the keys late) clicks straight after it: the two
+# are one tone of twice the length, each click still 60 ms to the frame.
+clicks=0
 for tone in "${tones[@]:1}"; do
   read -r _ start length _ <<<"$tone"
-  check "a click lasts 60 ms ($length)" near "$length" 60 1
+  n=$(awk -v l="$length" 'BEGIN { n = int(l / 60 + 0.5); print (n < 1 ? 1 : n) }')
+  clicks=$((clicks + n))
+  check "$n click(s) of 60 ms back to back ($length ms)" near "$length" $((60 * n)) 1
   f=$(sox "$WORK/audio.wav" -n trim "$(awk -v s="$start" 'BEGIN { print (s + 5) / 1000 }')" 0.05 \
         sinc -250 stat 2>&1 | awk '/Rough/ { print $3 }')
   check "at 125 Hz ($f)" near "$f" 125 6
 done
+check "two or three clicks, one a move ($clicks)" test "$clicks" -ge 2 -a "$clicks" -le 3
 exit $(( failures > 0 ))

@@ -66,7 +66,8 @@ elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
   limited="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups bash -c 'ulimit -u 1 && exec \"\$0\" \"\$@\"'"
 fi
 if [[ -z "$limited" ]]; then
-  echo "SKIPPED: the process-limit case (no unprivileged user can run $GAME here, or nobody already runs processes)"
+  CASE="ulimit -u 1"
+  skip "no unprivileged user can run $GAME here, or nobody already runs processes"
 else
   for way in C-c TERM; do
     CASE="ulimit -u 1, sound on, $way"
@@ -109,3 +110,4 @@ awk -v s="$start" -v l="$length" -v f="$file_ms" 'BEGIN { exit !(s + l + 2 <= f)
   fail "the last tone ($start + $length ms) runs to the end of the file ($file_ms ms): cut off"
 echo "ok: $CASE: the last tone ends at $(awk -v s="$start" -v l="$length" 'BEGIN { print s + l }') ms, silence after it up to $file_ms ms"
 echo "sdl_speaker_terminal: ok"
+finish

@@ -52,7 +52,11 @@ zq::Millis NowMillis() { return zq::SteadyMillis(); }
 void SleepUntil(zq::Millis t) { std::this_thread::sleep_until(zq::SteadyTimePoint(t)); }
 
 // The sequence the end-to-end script expects: tones as the console sends
-// them (off, on, pause, off), each stamped with its planned time.
+// them (off, on, pause, off), each stamped with its planned time. Each run
+// of tones is given at once, halfway through the pause before it: a thread
+// that wakes late on a busy machine then changes no tone (the speaker
+// plays what its stamps say), and the speaker still has the first half of
+// each pause to itself, idle, as between a game's tones.
 int Play() {
   auto speaker = zq::OpenSpeaker();
   std::printf("%s\n", speaker->Description().c_str());
@@ -66,10 +70,14 @@ int Play() {
   zq::Millis t = NowMillis() + 50;
   SleepUntil(t);
   for (const Step& step : steps) {
-    speaker->Event(0, t);
-    if (step.frequency != 0) speaker->Event(step.frequency, t);
+    if (step.frequency == 0) {
+      speaker->Event(0, t);
+      SleepUntil(t + step.length_ms / 2);
+    } else {
+      speaker->Event(0, t);
+      speaker->Event(step.frequency, t);
+    }
     t += step.length_ms;
-    SleepUntil(t);
   }
   speaker->Event(0, t);
   SleepUntil(t + 100);

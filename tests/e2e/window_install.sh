@@ -21,6 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
+skipped=0
 check() {
   local what=$1
   shift
@@ -57,6 +58,9 @@ check "the desktop entry names the installed icon" grep -qx 'Icon=zanquilo' "$de
 check "the desktop entry is an application" grep -qx 'Type=Application' "$desktop"
 if command -v desktop-file-validate >/dev/null; then
   check "desktop-file-validate accepts it" desktop-file-validate "$desktop"
+else
+  echo "SKIPPED: desktop-file-validate is not installed (desktop-file-utils)"
+  skipped=1
 fi
 check "the installed page names this version" grep -qF "\"Zanquilo $(sed -n \
   's/^project(zanquilo VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")\"" "$prefix/share/man/man6/zanquilo.6"
@@ -66,4 +70,6 @@ check "a manifest lists what was installed" grep -q "$prefix/bin/zanquilo-window
 xargs -d '\n' rm -f <"$manifest"
 left=$(find "$prefix" -type f | head)
 check "uninstalling by the manifest leaves no file${left:+: $left}" test -z "$left"
-exit $(( failures > 0 ))
+# A check left out is a skip (77), not a pass.
+if ((failures > 0)); then exit 1; fi
+exit $((skipped > 0 ? 77 : 0))

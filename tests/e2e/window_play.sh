@@ -15,6 +15,9 @@ game_start NoSound
 # The window's own icon (the task bar's, the window switcher's) is the
 # installed 32 x 32 one, pixel for pixel: _NET_WM_ICON is its width, height
 # and 0xAARRGGBB pixels.
+# The program sets it once its window is up: a busy machine may show the
+# window first, so the property is waited for.
+poll "xprop -id $wid -notype 32c _NET_WM_ICON 2>/dev/null | grep -q =" "$WINDOW_TIMEOUT" || true
 icon_shown=$(xprop -id "$wid" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= //; s/ //g')
 icon_file=$(convert "$BUILD_DIR/share/icons/zanquilo-32.png" -depth 8 rgb:- | od -An -v -tu1 |
   awk '{ for (i = 1; i <= NF; i++) v[n++] = $i }

@@ -353,21 +353,6 @@ TEST(ComputerPlayScenario, TheSearchIsCaughtAtTheFirstRepeatOfItsState) {
   }
 }
 
-// The board as the playfield shows it: the number in each cell, the blank
-// as N*N.
-std::vector<int16_t> ShownBoard(const TextScreen& s, const BoardLayout& layout, int16_t n) {
-  std::vector<int16_t> out;
-  for (int16_t cell = 1; cell <= n * n; ++cell) {
-    int value = 0;
-    for (int i = 0; i < 2; ++i) {
-      const uint8_t ch = s.At(ScreenColumn(layout, cell) + i, ScreenRow(layout, cell)).ch;
-      if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
-    }
-    out.push_back(static_cast<int16_t>(value == 0 ? n * n : value));
-  }
-  return out;
-}
-
 // The first F6 of a run on a 4 x 4 board, the 4 x 4 tables not built yet
 // (the 3 x 3 one is, as the round's start builds it first): the finish's
 // first move comes at once after the cycle is found, at the game's pace and
@@ -410,7 +395,7 @@ TEST(ComputerPlayScenario, TheFirstFinishDoesNotWaitForTablesStillToBeBuilt) {
     std::vector<Millis> moved;
     std::vector<int16_t> before(&round.play.cells[1], &round.play.cells[1] + cells);
     for (const Frame& f : rig.backend.Frames()) {
-      const std::vector<int16_t> shown = ShownBoard(f.screen, g.round.layout, 4);
+      const std::vector<int16_t> shown = ShownBoard(f.screen, g.round.layout);
       if (shown != before) moved.push_back(f.at);
       before = shown;
     }

@@ -108,39 +108,16 @@ class ComputerPlayTest : public ::testing::Test, public testing::Harness {
 
   // The number shown in a cell of the playfield, and its colour.
   std::string ShownAt(int16_t cell) const {
-    const TextScreen& s = con.Screen();
-    const int col = ScreenColumn(g.round.layout, cell);
-    const int row = ScreenRow(g.round.layout, cell);
-    return {static_cast<char>(s.At(col, row).ch), static_cast<char>(s.At(col + 1, row).ch)};
+    return testing::ShownAt(con.Screen(), g.round.layout, cell);
   }
-  int ForegroundAt(int16_t cell) const {
-    return con.Screen()
-               .At(ScreenColumn(g.round.layout, cell) + 1, ScreenRow(g.round.layout, cell))
-               .attr &
-           0x0F;
-  }
+  int ForegroundAt(int16_t cell) const { return ForegroundOn(con.Screen(), cell); }
   bool TitleShowsPractice(const TextScreen& s) const {
     return s.RowText(1).find("Practice Mode") != std::string::npos;
   }
   int ForegroundOn(const TextScreen& s, int16_t cell) const {
-    return s.At(ScreenColumn(g.round.layout, cell) + 1, ScreenRow(g.round.layout, cell)).attr &
-           0x0F;
+    return testing::ForegroundAt(s, g.round.layout, cell);
   }
-  // The board as a screen shows it: the number in each cell, the blank
-  // (no number there) as N*N.
-  Cells ShownBoard(const TextScreen& s) const {
-    Cells out;
-    for (int16_t cell = 1; cell <= g.round.size * g.round.size; ++cell) {
-      int value = 0;
-      for (int i = 0; i < 2; ++i) {
-        const uint8_t ch =
-            s.At(ScreenColumn(g.round.layout, cell) + i, ScreenRow(g.round.layout, cell)).ch;
-        if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
-      }
-      out.push_back(static_cast<int16_t>(value == 0 ? g.round.size * g.round.size : value));
-    }
-    return out;
-  }
+  Cells ShownBoard(const TextScreen& s) const { return testing::ShownBoard(s, g.round.layout); }
 
   // Each change of the board shown, from the board play started from, with
   // when it was shown and the screen then.

@@ -73,8 +73,7 @@ TEST(CommandForClick, TheWholeBoxOfANumberInTheBlanksRowOrColumnCounts) {
 TEST(CommandForClick, FromACornerTheWholeRowAndColumnAndEveryBoardSize) {
   for (int16_t n = kSmallestBoard; n <= kLargestBoard; ++n) {
     const BoardLayout layout = ComputeBoardOrigin(n);
-    BoardState play;
-    ResetBoard(play, n);  // the blank in the last cell
+    const BoardState play = testing::UsualBoard(n);  // the blank in the last cell
     const auto far_left = static_cast<int16_t>(n * n - n + 1);
     const std::optional<PlayerCommand> row = CommandForClick(layout, play, On(layout, far_left));
     ASSERT_TRUE(row.has_value()) << n;
@@ -173,8 +172,7 @@ class ClickBesideTheBlank : public ::testing::TestWithParam<BesideCase> {};
 
 TEST_P(ClickBesideTheBlank, PlaysAsItsKeyDoes) {
   const BesideCase& c = GetParam();
-  BoardState start;
-  ResetBoard(start, 3);
+  BoardState start = testing::UsualBoard(3);
   for (Direction d : c.set_up) ApplyMove(start, d);
   Round by_key(3, start, c.chaos_counter);
   by_key.Script().KeyAt(by_key.At(100), KeyEvent{false, c.key});

@@ -67,8 +67,7 @@ TEST(Scramble, ABurstOfFourCannotBeShortened) {
 TEST(Goal, RandomGoalIsTwoNCubedMovesAndUsualIsReset) {
   Twin t;
   t.a.g.round.goal = MakeGoal(t.a.g.con, t.a.g.round.size, 'R');
-  BoardState expected;
-  ResetBoard(expected, 3);
+  BoardState expected = testing::UsualBoard(3);
   int done = 0;
   while (done < 54) {
     const auto d = static_cast<Direction>(t.b.con.RandomBelow(4) + 1);

@@ -14,6 +14,7 @@ namespace zq {
 namespace {
 
 using testing::BoardAfter;
+using testing::UsualBoard;
 
 std::vector<int16_t> Items(const MoveQueue& queue) {
   std::vector<int16_t> out;
@@ -21,14 +22,8 @@ std::vector<int16_t> Items(const MoveQueue& queue) {
   return out;
 }
 
-BoardState Usual(int16_t n) {
-  BoardState b;
-  ResetBoard(b, n);
-  return b;
-}
-
 TEST(ScoreMoves, DistancesAfterTheMoveAndMinusOneWhenNotAllowed) {
-  const BoardState goal = Usual(3);
+  const BoardState goal = UsualBoard(3);
   // 1 2 3 / 4 _ 6 / 7 5 8: the 5 and the 8 are one cell off each.
   const BoardState board = BoardAfter(3, {kRight, kDown});
   ASSERT_EQ(ManhattanDistance(board, goal), 2);
@@ -76,7 +71,7 @@ TEST(PickBestMove, LowestScoreWinsTiesGoToBranchOneThenTheLowerDirection) {
 }
 
 TEST(ChooseMoves, CommitsOnlyWhenBothPicksShareABranch) {
-  const BoardState same = Usual(3);
+  const BoardState same = UsualBoard(3);
   BoardState other = same;
   ApplyMove(other, kRight);
   struct Case {
@@ -124,7 +119,7 @@ TEST(TwoBranchSearch, AStepDecidesThenTheCallerReplaysThenItAdvances) {
   testing::ScriptedConsole console;  // the queues' error lines go here
   MoveQueue queue_1(&console.con);
   MoveQueue queue_2(&console.con);
-  const BoardState goal = Usual(3);
+  const BoardState goal = UsualBoard(3);
   const BoardState play = BoardAfter(3, {kRight});  // 1 2 3 / 4 5 6 / 7 _ 8
   ComputerSearch search;
   StartSearch(search, play, goal, kDown, queue_1, queue_2);

@@ -13,8 +13,10 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "core/board.h"
+#include "display/playfield.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "support/boards.h"
 
 namespace zq::testing {
 
@@ -99,7 +101,12 @@ inline std::string Slice(const TextScreen& s, int row, int from, int to) {
   return s.RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
 }
 
-// Boards built by hand: the usual formation with the given moves applied.
-BoardState BoardAfter(int16_t size, std::initializer_list<Direction> moves);
+// The playfield as a screen shows it. A cell's two columns: its number
+// right-aligned (" 7", "42") or the blank's blocks.
+std::string ShownAt(const TextScreen& s, const BoardLayout& layout, int16_t cell);
+// The foreground colour of a cell's number (its units digit).
+int ForegroundAt(const TextScreen& s, const BoardLayout& layout, int16_t cell);
+// The number in each cell, the blank (no digits there) as N*N.
+std::vector<int16_t> ShownBoard(const TextScreen& s, const BoardLayout& layout);
 
 }  // namespace zq::testing
