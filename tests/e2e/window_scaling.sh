@@ -64,7 +64,18 @@ for size in "1100 700" "1000 1000"; do
   read -r want_w want_h <<<"$size"
   CASE="$want_w x $want_h"
   xdotool windowsize "$wid" "$want_w" "$want_h"
-  resized() { [[ "$win_w $win_h" == "$want_w $want_h" ]] && playfield_shown; }
+  # Resized, the playfield on view, and the picture's extent (all that is
+  # not black) the same in two shots in a row: a slow machine draws the new
+  # size over more than one frame (the hint's blink changes the rest).
+  last_extent=
+  resized() {
+    local extent held
+    extent=$(convert "$WORK/shot.png" -format %@ info:)
+    [[ "$win_w $win_h" == "$want_w $want_h" ]] && playfield_shown && [[ "$extent" == "$last_extent" ]]
+    held=$?
+    last_extent=$extent
+    return "$held"
+  }
   wait_until "the window redrawn at $want_w x $want_h" resized || continue
 
   # Where the picture is, from the shot: everything not black.
