@@ -62,9 +62,11 @@ else
   echo "FAIL: the field shows other colours: $(area_colours $((TOP + 2)) $((LEFT + 2)) 6 76)"
   failures=$((failures + 1))
 fi
-# The board's blue beside it, and a number readable on it.
-check "the board blue with yellow numbers" eval \
-  '[[ " $(area_colours $((TOP + 9)) $((LEFT + 32)) 1 16) " == *" 0000AA "*" FFFF55 "* ]]'
+# The board's blue beside it, and a number readable on it: the numbers
+# come after the field, so on a busy machine a shot or two later.
+board() { [[ " $(area_colours $((TOP + 9)) $((LEFT + 32)) 1 16) " == *" 0000AA "*" FFFF55 "* ]]; }
+poll board "$WINDOW_TIMEOUT"
+check "the board blue with yellow numbers" board
 xdotool key --window "$wid" Escape
 # The quit question on the title row, yellow on blue.
 poll '[[ " $(area_colours $TOP $((LEFT + 18)) 1 40) " == *" FFFF55 "* ]]' "$WINDOW_TIMEOUT"
