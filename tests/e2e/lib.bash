@@ -140,11 +140,7 @@ pane_info() { tm display -p -t p "$1"; }
 # normal screen can be read after the program is gone. Safe in parallel
 # subshells.
 start_pane() {
-  RUN=$((RUN + 1))
-  SOCK="zq$$.$BASHPID.$RUN"
-  PANE_DIR="$WORK/pane.$BASHPID.$RUN"
-  mkdir -p "$PANE_DIR"
-  echo "$SOCK" >>"$WORK/sockets"
+  new_pane_dir
   # PANE_DIR is set in there too, so that PREFIX can name its files.
   printf 'PANE_DIR=%q\n%s\nexec %s\n' "$PANE_DIR" "${2:-}" "$1" >"$PANE_DIR/command"
   # The wrapper's own reports (a child killed by a signal) go to a file.
@@ -158,7 +154,21 @@ stty -g >"$PANE_DIR/stty.after"
 mv "$PANE_DIR/code.tmp" "$PANE_DIR/code"
 exec sleep 600
 WRAP
-  tm -f /dev/null new-session -d -s p -x 100 -y 30 "bash $PANE_DIR/run.sh"
+  open_pane "bash $PANE_DIR/run.sh"
+}
+
+# new_pane_dir: a tmux server and a folder of this run's own (SOCK,
+# PANE_DIR), ended with the script; open_pane COMMAND: the 100 x 30 pane
+# running COMMAND there, with no status line.
+new_pane_dir() {
+  RUN=$((RUN + 1))
+  SOCK="zq$$.$BASHPID.$RUN"
+  PANE_DIR="$WORK/pane.$BASHPID.$RUN"
+  mkdir -p "$PANE_DIR"
+  echo "$SOCK" >>"$WORK/sockets"
+}
+open_pane() {
+  tm -f /dev/null new-session -d -s p -x 100 -y 30 "$1"
   tm set-option -g status off >/dev/null
 }
 

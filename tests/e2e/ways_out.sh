@@ -166,13 +166,8 @@ run_stalled() {
 # screen before the game has given the terminal back.
 run_job_control() {
   local phase="$1" status="$2" before shell pid
-  RUN=$((RUN + 1))
-  SOCK="zq$$.$BASHPID.$RUN"
-  PANE_DIR="$WORK/pane.$BASHPID.$RUN"
-  mkdir -p "$PANE_DIR"
-  echo "$SOCK" >>"$WORK/sockets"
-  tm -f /dev/null new-session -d -s p -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile -i"
-  tm set-option -g status off >/dev/null
+  new_pane_dir
+  open_pane "env PS1='$ ' bash --norc --noprofile -i"
   keys "stty -g >$PANE_DIR/stty.before; ZQ_ERR=$PANE_DIR/err; clear" Enter
   poll "[[ -s $PANE_DIR/stty.before ]]" 5 || fail "the shell did not start"
   keys -l "$GAME_COMMAND"
@@ -206,13 +201,8 @@ run_job_control() {
 run_orphan_stop() {
   local phase="$1" status="$2" how="$3" pid tty before
   if [[ "$how" == lead ]]; then
-    RUN=$((RUN + 1))
-    SOCK="zq$$.$BASHPID.$RUN"
-    PANE_DIR="$WORK/pane.$BASHPID.$RUN"
-    mkdir -p "$PANE_DIR"
-    echo "$SOCK" >>"$WORK/sockets"
-    tm -f /dev/null new-session -d -s p -x 100 -y 30 "exec env ZANQUILO_SEED=5 TERM=tmux-256color $GAME NoSound"
-    tm set-option -g status off >/dev/null
+    new_pane_dir
+    open_pane "exec env ZANQUILO_SEED=5 TERM=tmux-256color $GAME NoSound"
     pid=$(pane_info '#{pane_pid}')
     [[ "$(ps -o sid= -p "$pid" | tr -d ' ')" == "$pid" ]] || fail "the game does not lead its session"
   else
